@@ -1,0 +1,80 @@
+// The engine interface functions that the bindings use, looked up by name once
+// at entry and kept for the library's lifetime.
+#pragma once
+
+#include "qm_bind/gdextension_interface.h"
+
+namespace qm::bind {
+
+struct Interface {
+	GDExtensionInterfaceGetGodotVersion2 get_godot_version2;
+	GDExtensionInterfacePrintError print_error;
+	GDExtensionInterfaceMemAlloc2 mem_alloc2;
+	GDExtensionInterfaceMemFree2 mem_free2;
+
+	GDExtensionInterfaceVariantNewCopy variant_new_copy;
+	GDExtensionInterfaceVariantNewNil variant_new_nil;
+	GDExtensionInterfaceVariantDestroy variant_destroy;
+	GDExtensionInterfaceVariantCall variant_call;
+	GDExtensionInterfaceVariantStringify variant_stringify;
+	GDExtensionInterfaceVariantGetType variant_get_type;
+	GDExtensionInterfaceVariantCanConvertStrict variant_can_convert_strict;
+	GDExtensionInterfaceGetVariantFromTypeConstructor get_variant_from_type_constructor;
+	GDExtensionInterfaceGetVariantToTypeConstructor get_variant_to_type_constructor;
+	GDExtensionInterfaceVariantGetPtrBuiltinMethod variant_get_ptr_builtin_method;
+	GDExtensionInterfaceVariantGetPtrConstructor variant_get_ptr_constructor;
+	GDExtensionInterfaceVariantGetPtrDestructor variant_get_ptr_destructor;
+	GDExtensionInterfaceVariantGetPtrUtilityFunction variant_get_ptr_utility_function;
+
+	GDExtensionInterfaceStringNewWithLatin1Chars string_new_with_latin1_chars;
+	GDExtensionInterfaceStringNewWithUtf8CharsAndLen2 string_new_with_utf8_chars_and_len2;
+	GDExtensionInterfaceStringToUtf8Chars string_to_utf8_chars;
+	GDExtensionInterfaceStringNameNewWithLatin1Chars string_name_new_with_latin1_chars;
+	GDExtensionInterfaceStringNameNewWithUtf8CharsAndLen string_name_new_with_utf8_chars_and_len;
+
+	GDExtensionInterfacePackedByteArrayOperatorIndex packed_byte_array_operator_index;
+	GDExtensionInterfacePackedByteArrayOperatorIndexConst packed_byte_array_operator_index_const;
+	GDExtensionInterfacePackedInt32ArrayOperatorIndex packed_int32_array_operator_index;
+	GDExtensionInterfacePackedInt32ArrayOperatorIndexConst packed_int32_array_operator_index_const;
+	GDExtensionInterfacePackedInt64ArrayOperatorIndex packed_int64_array_operator_index;
+	GDExtensionInterfacePackedInt64ArrayOperatorIndexConst packed_int64_array_operator_index_const;
+	GDExtensionInterfacePackedStringArrayOperatorIndex packed_string_array_operator_index;
+	GDExtensionInterfacePackedStringArrayOperatorIndexConst packed_string_array_operator_index_const;
+	GDExtensionInterfaceArrayOperatorIndex array_operator_index;
+	GDExtensionInterfaceArrayOperatorIndexConst array_operator_index_const;
+	GDExtensionInterfaceDictionaryOperatorIndex dictionary_operator_index;
+	GDExtensionInterfaceDictionaryOperatorIndexConst dictionary_operator_index_const;
+
+	GDExtensionInterfaceObjectMethodBindPtrcall object_method_bind_ptrcall;
+	GDExtensionInterfaceObjectDestroy object_destroy;
+	GDExtensionInterfaceGlobalGetSingleton global_get_singleton;
+	GDExtensionInterfaceObjectGetInstanceBinding object_get_instance_binding;
+	GDExtensionInterfaceObjectSetInstanceBinding object_set_instance_binding;
+	GDExtensionInterfaceObjectSetInstance object_set_instance;
+	GDExtensionInterfaceObjectGetInstanceFromId object_get_instance_from_id;
+	GDExtensionInterfaceObjectGetInstanceId object_get_instance_id;
+	GDExtensionInterfaceObjectHasScriptMethod object_has_script_method;
+	GDExtensionInterfaceObjectCallScriptMethod object_call_script_method;
+	GDExtensionInterfaceRefGetObject ref_get_object;
+	GDExtensionInterfaceRefSetObject ref_set_object;
+
+	GDExtensionInterfaceClassdbConstructObject3 classdb_construct_object3;
+	GDExtensionInterfaceClassdbGetMethodBind classdb_get_method_bind;
+	GDExtensionInterfaceClassdbRegisterExtensionClass6 classdb_register_extension_class6;
+	GDExtensionInterfaceClassdbRegisterExtensionClassMethod classdb_register_extension_class_method;
+	GDExtensionInterfaceClassdbRegisterExtensionClassIntegerConstant classdb_register_extension_class_integer_constant;
+	GDExtensionInterfaceClassdbUnregisterExtensionClass classdb_unregister_extension_class;
+};
+
+// The interface table, filled by a successful entry.
+extern Interface api;
+
+// The token by which the engine knows this library (also the instance-binding token).
+extern GDExtensionClassLibraryPtr library_token;
+
+// Reports an error through the engine's error printer, as the engine's error macros do.
+void print_engine_error(const char *description, const char *function, const char *file, int line);
+
+} // namespace qm::bind
+
+#define QM_BIND_ERROR(m_text) ::qm::bind::print_engine_error((m_text), __func__, __FILE__, __LINE__)

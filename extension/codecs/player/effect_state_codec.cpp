@@ -1,0 +1,46 @@
+#include "codecs/player/effect_state_codec.hpp"
+
+#include "core/state_decoder.hpp"
+#include "core/wire_values.hpp"
+#include "effect_state_generated.h"
+
+namespace qm::client_native {
+
+namespace {
+
+namespace key {
+const bind::StaticKey effect_id{ "effect_id" };
+const bind::StaticKey target{ "target" };
+} // namespace key
+
+WireStatus decode_play(const void *message, bind::Dictionary &result) {
+	const auto *play = static_cast<const wire::EffectPlayState *>(message);
+	result[key::effect_id] = bind::Variant(static_cast<std::int64_t>(play->effect_id()));
+	result[key::target] = bind::Variant(entity_ref_to_dictionary(play->target()));
+	return WireStatus::success({});
+}
+
+constexpr StateChannel kEffectChannel{ EffectStateCodec::kChannel, "effect state envelope with message_type NONE", "unknown EffectStateMessage kind " };
+
+constexpr MemberDecoder kMembers[] = {
+	{ EffectStateCodec::PLAY, "EffectPlayState envelope with no payload", &decode_play },
+};
+
+} // namespace
+
+bind::Dictionary EffectStateCodec::decode(const bind::PackedByteArray &bytes) {
+	return decode_state<wire::EffectStateEnvelope>(kEffectChannel, kMembers, bytes);
+}
+
+bind::Dictionary EffectStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
+	return route_state<wire::EffectStateEnvelope>(kEffectChannel, kMembers, channel, payload);
+}
+
+void EffectStateCodec::bind_methods(bind::ClassBinder<EffectStateCodec> &binder) {
+	binder.static_method<&EffectStateCodec::decode>("decode", { "bytes" });
+	binder.static_method<&EffectStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	binder.constant("NONE", NONE);
+	binder.constant("PLAY", PLAY);
+}
+
+} // namespace qm::client_native

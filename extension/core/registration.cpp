@@ -1,0 +1,44 @@
+#include "core/registration.hpp"
+
+#include "body/body_frames.hpp"
+#include "body/body_step.hpp"
+#include "codecs/player/catch_state_codec.hpp"
+#include "codecs/player/dex_state_codec.hpp"
+#include "codecs/player/effect_state_codec.hpp"
+#include "codecs/player/interact_state_codec.hpp"
+#include "codecs/player/notice_state_codec.hpp"
+#include "codecs/player/quest_state_codec.hpp"
+#include "codecs/player/self_state_codec.hpp"
+#include "codecs/player/vendor_state_codec.hpp"
+#include "codecs/world/chunk_occupancy.hpp"
+#include "codecs/world/entity_state_codec.hpp"
+#include "codecs/world/ride_state_codec.hpp"
+#include "qm_bind/class_db.hpp"
+
+namespace qm::client_native {
+
+using bind::ClassDB;
+
+void initialize_native_module(GDExtensionInitializationLevel level) {
+	if (level != GDEXTENSION_INITIALIZATION_SCENE) {
+		return;
+	}
+	constexpr bool abstract = true;
+	ClassDB::register_class<EffectStateCodec>(abstract);
+	ClassDB::register_class<NoticeStateCodec>(abstract);
+	ClassDB::register_class<QuestStateCodec>(abstract);
+	ClassDB::register_class<SelfStateCodec>(abstract);
+	ClassDB::register_class<InteractStateCodec>(abstract);
+	ClassDB::register_class<CatchStateCodec>(abstract);
+	ClassDB::register_class<VendorStateCodec>(abstract);
+	ClassDB::register_class<DexStateCodec>(abstract);
+	ClassDB::register_class<EntityStateCodec>(abstract);
+	ClassDB::register_class<RideStateCodec>(abstract);
+	ClassDB::register_class<ChunkOccupancy>(abstract);
+	ClassDB::register_class<BodyStep>(!abstract);
+	ClassDB::register_class<BodyFrames>(!abstract, BodyFrames::engine_virtuals());
+}
+
+void uninitialize_native_module(GDExtensionInitializationLevel) {}
+
+} // namespace qm::client_native

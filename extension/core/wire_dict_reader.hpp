@@ -1,0 +1,63 @@
+// The strict reader over a script's Dictionary that encoders use: each key is
+// accepted only with exactly its expected engine type, integers are narrowed
+// to their wire width, the first problem is kept, and keys that no read asked
+// for are reported at the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/wire_result.hpp"
+#include "qm_bind/dictionary.hpp"
+#include "qm_bind/packed_array.hpp"
+#include "qm_bind/static_value.hpp"
+#include "qm_bind/string.hpp"
+
+namespace qm::client_native {
+
+class WireDictReader {
+public:
+	using Key = bind::StaticKey;
+
+	explicit WireDictReader(const bind::Dictionary &source);
+
+	// The raw value; null when missing.
+	bind::Variant take(const Key &key);
+	std::int64_t read_int(const Key &key);
+	bool read_bool(const Key &key);
+	bind::String read_string(const Key &key);
+	std::optional<bind::Dictionary> read_dictionary(const Key &key);
+	bind::PackedByteArray read_packed_bytes(const Key &key);
+	bind::PackedInt32Array read_packed_int32s(const Key &key);
+	std::uint8_t read_u8(const Key &key, std::uint8_t fallback);
+	std::uint16_t read_u16(const Key &key, std::uint16_t fallback);
+	std::int32_t read_i32(const Key &key, std::int32_t fallback);
+	std::uint32_t read_u32(const Key &key, std::uint32_t fallback);
+
+	// Records the message unless an error is already recorded.
+	void fail(std::string message);
+	// The first recorded error, else the first key in the source's order that
+	// no read asked for ("unknown key K"), else success.
+	WireStatus check_unknown_keys() const;
+	// Records a nested reader's failure as "key: <its error>".
+	void absorb(const Key &key, const WireDictReader &child);
+
+	bool has_error() const { return error_.has_value(); }
+
+private:
+	// Marks the key consumed and fetches its value; missing or null gives nullopt.
+	std::optional<bind::Variant> present(const Key &key);
+	bool is_consumed(std::string_view text) const;
+	template <typename Narrow>
+	Narrow read_narrow(const Key &key, Narrow fallback);
+	void fail_type(const Key &key, const char *suffix);
+
+	const bind::Dictionary &source_;
+	std::vector<std::string_view> consumed_;
+	std::optional<std::string> error_;
+};
+
+} // namespace qm::client_native

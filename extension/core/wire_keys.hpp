@@ -1,0 +1,15 @@
+// Dictionary keys shared by every codec, made once and reused.
+#pragma once
+
+#include "qm_bind/static_value.hpp"
+
+namespace qm::client_native::keys {
+
+inline const bind::StaticKey ok{ "ok" };
+inline const bind::StaticKey error{ "error" };
+inline const bind::StaticKey kind{ "kind" };
+inline const bind::StaticKey routed{ "routed" };
+inline const bind::StaticKey id{ "id" };
+inline const bind::StaticKey generation{ "generation" };
+
+} // namespace qm::client_native::keys

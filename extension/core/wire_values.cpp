@@ -1,0 +1,33 @@
+#include "core/wire_values.hpp"
+
+#include <string_view>
+
+#include "core/wire_keys.hpp"
+
+namespace qm::client_native {
+
+bind::Dictionary entity_ref_to_dictionary(const wire::EntityRef *ref) {
+	const std::int64_t id = ref != nullptr ? ref->id() : 0;
+	const std::int64_t generation = ref != nullptr ? static_cast<std::int64_t>(ref->generation()) : 0;
+	bind::Dictionary result;
+	result[keys::id] = bind::Variant(id);
+	result[keys::generation] = bind::Variant(generation);
+	return result;
+}
+
+std::uint32_t read_uint32_field0(const wire::Uint32Wrapper *wrapper) {
+	return wrapper != nullptr ? wrapper->value() : 0;
+}
+
+bind::String read_string_field0(const wire::StringWrapper *wrapper) {
+	return to_godot_string(wrapper != nullptr ? wrapper->value() : nullptr);
+}
+
+bind::String to_godot_string(const flatbuffers::String *text) {
+	if (text == nullptr) {
+		return bind::String();
+	}
+	return bind::String(std::string_view(text->c_str(), text->size()));
+}
+
+} // namespace qm::client_native

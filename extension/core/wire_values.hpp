@@ -1,0 +1,28 @@
+// Conversions from wire values to engine values, shared by every decoder.
+#pragma once
+
+#include <cstdint>
+
+#include "qm_bind/dictionary.hpp"
+#include "qm_bind/string.hpp"
+#include "wire_common_generated.h"
+
+namespace qm::client_native {
+
+// {id, generation} of an entity reference; an absent table gives both zero.
+bind::Dictionary entity_ref_to_dictionary(const wire::EntityRef *ref);
+// The wrapper's value; 0 when the table or its field is absent.
+std::uint32_t read_uint32_field0(const wire::Uint32Wrapper *wrapper);
+// The wrapper's string; empty when the table or its field is absent.
+bind::String read_string_field0(const wire::StringWrapper *wrapper);
+// The string's bytes decoded as UTF-8, exactly its stored length; absent: empty.
+bind::String to_godot_string(const flatbuffers::String *text);
+// A 64-bit wire value carried bit for bit as the engine's int.
+inline std::int64_t to_int64(std::int64_t value) {
+	return value;
+}
+inline std::int64_t to_int64(std::uint64_t value) {
+	return static_cast<std::int64_t>(value);
+}
+
+} // namespace qm::client_native
