@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the library for Linux and Windows x86-64, runs the demo in the test
+# host (it prints the script API that the library registers), and lays out
+# the addon folder that a game project uses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset linux-release
+cmake --build --preset linux-release -j "$jobs"
+cmake --preset windows-x86_64
+cmake --build --preset windows-x86_64 -j "$jobs"
+
+linux_library=build/linux-release/extension/libquillmere_native.so
+windows_library=build/windows-x86_64/extension/quillmere_native.dll
+scripts/check-exports.sh "$linux_library"
+scripts/check-exports.sh "$windows_library"
+
+echo "== Demo: the script API, then a few frames, through the test host"
+build/linux-release/host/qmhost --library "$linux_library" < host/demo.jsonl
+
+addon=dist/addons/quillmere_native
+rm -rf "$addon"
+mkdir -p "$addon/bin"
+cp addon/quillmere_native.gdextension "$addon/"
+cp "$linux_library" "$windows_library" "$addon/bin/"
+echo "== Addon laid out in $addon"
+find "$addon" -type f | sort

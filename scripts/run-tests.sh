@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: the sanitizer build and its tests, the Windows
+# cross build with the export checks, and the bounded fuzz runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+
+echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset linux-asan
+cmake --build --preset linux-asan -j "$jobs"
+ctest --preset linux-asan -j "$jobs" --output-on-failure
+
+echo "== Windows x86-64 build"
+cmake --preset windows-x86_64
+cmake --build --preset windows-x86_64 -j "$jobs"
+scripts/check-exports.sh build/windows-x86_64/extension/quillmere_native.dll
+if x86_64-w64-mingw32-objdump -p build/windows-x86_64/extension/quillmere_native.dll | grep -q "DLL Name: lib"; then
+	echo "FAIL: the DLL needs MinGW runtime DLLs beside it" >&2
+	exit 1
+fi
+
+echo "== Fuzzing (bounded)"
+cmake --preset linux-fuzz
+cmake --build --preset linux-fuzz -j "$jobs"
+ctest --preset linux-fuzz -j "$jobs" --output-on-failure
