@@ -1,0 +1,159 @@
+// Built with the build's own key tables: the key after start-up equals the
+// build's key setting, and qm-pack-check reads packs made with it. Nothing
+// here prints the key.
+
+#include "core/io/sealed_pack.h"
+#include "engine_test_support.h"
+#include "sealed_pack_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace qmtest;
+
+namespace {
+
+std::string read_text(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+std::string build_key_hex() {
+	std::string hex = read_text(QM_BUILD_KEY_FILE);
+	while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) {
+		hex.pop_back();
+	}
+	return hex;
+}
+
+Key build_key() {
+	return key_from_hex(build_key_hex());
+}
+
+struct ToolRun {
+	int exit_code = -1;
+	std::string out;
+	std::string err;
+};
+
+class PackCheckTool : public ::testing::Test {
+protected:
+	TempDir dir;
+
+	ToolRun run(const std::vector<std::string> &args) {
+		std::string command = "'" QM_PACK_CHECK_PATH "'";
+		for (const std::string &a : args) {
+			command += " '" + a + "'";
+		}
+		const std::string err_path = dir.path("stderr.txt");
+		command += " 2>'" + err_path + "'";
+
+		ToolRun result;
+		FILE *pipe = popen(command.c_str(), "r");
+		if (!pipe) {
+			ADD_FAILURE() << "cannot run qm-pack-check";
+			return result;
+		}
+		char buf[4096];
+		size_t n;
+		while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) {
+			result.out.append(buf, n);
+		}
+		const int status = pclose(pipe);
+		result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		result.err = read_text(err_path);
+
+		const std::string hex = build_key_hex();
+		EXPECT_EQ(result.out.find(hex), std::string::npos) << "the tool printed the key";
+		EXPECT_EQ(result.err.find(hex), std::string::npos) << "the tool printed the key";
+		return result;
+	}
+};
+
+TEST(BuildPackKey, KeyEqualsTheBuildSettingAfterStartUp) {
+	const Key key = build_key();
+	// Compared without printing either side on failure.
+	EXPECT_TRUE(memcmp(pack_encryption_key, key.data(), 32) == 0) << "the assembled key differs from the build's key setting";
+}
+
+SealedPackWriter tool_writer(std::vector<DirectoryRecord> &written) {
+	SealedPackWriter w;
+	w.key = build_key();
+	w.add("res://project.binary", bytes_of("config_version=5"));
+	w.add("scripts/main.gdc", bytes_of("extends Node\n"), true);
+	w.add("a//b/../c.txt", bytes_of("see"));
+	w.edit_records = [&written](std::vector<DirectoryRecord> &records, uint64_t) { written = records; };
+	return w;
+}
+
+TEST_F(PackCheckTool, ListsEntriesInDirectoryOrder) {
+	std::vector<DirectoryRecord> written;
+	const std::string pack = dir.write("game.pck", tool_writer(written).build());
+
+	const ToolRun r = run({ pack });
+	EXPECT_EQ(r.exit_code, 0) << r.err;
+	ASSERT_EQ(written.size(), 3u);
+	const std::string expected =
+			"res://project.binary\t" + std::to_string(written[0].offset) + "\t16\t0\n" +
+			"res://scripts/main.gdc\t" + std::to_string(written[1].offset) + "\t13\t1\n" +
+			"res://a/c.txt\t" + std::to_string(written[2].offset) + "\t3\t0\n";
+	EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(PackCheckTool, CatWritesAnEntryAsTheEngineReadsIt) {
+	std::vector<DirectoryRecord> written;
+	const std::string pack = dir.write("game.pck", tool_writer(written).build());
+
+	struct Case {
+		const char *path;
+		const char *content;
+	};
+	for (const Case &c : { Case{ "res://project.binary", "config_version=5" }, Case{ "scripts/main.gdc", "extends Node\n" }, Case{ "res://scripts/main.gdc", "extends Node\n" }, Case{ "a/c.txt", "see" } }) {
+		SCOPED_TRACE(c.path);
+		const ToolRun r = run({ pack, "--cat", c.path });
+		EXPECT_EQ(r.exit_code, 0) << r.err;
+		EXPECT_EQ(r.out, c.content);
+	}
+}
+
+TEST_F(PackCheckTool, FailuresExitNonZero) {
+	std::vector<DirectoryRecord> written;
+	SealedPackWriter w = tool_writer(written);
+	const std::string pack = dir.write("game.pck", w.build());
+
+	Bytes damaged = w.build();
+	damaged[size_t(written[1].offset) + 40] ^= 0x01; // first ciphertext byte of the encrypted entry
+	const std::string damaged_pack = dir.write("damaged.pck", damaged);
+
+	SealedPackWriter foreign = w;
+	foreign.key[0] ^= 0x01;
+	const std::string foreign_pack = dir.write("foreign.pck", foreign.build());
+
+	struct Case {
+		const char *name;
+		std::vector<std::string> args;
+		int exit_code;
+	};
+	const Case cases[] = {
+		{ "pack for another key", { foreign_pack }, 1 },
+		{ "cat from a pack for another key", { foreign_pack, "--cat", "project.binary" }, 1 },
+		{ "missing pack", { dir.path("absent.pck") }, 1 },
+		{ "entry not in the pack", { pack, "--cat", "res://nothing.txt" }, 3 },
+		{ "damaged encrypted entry", { damaged_pack, "--cat", "scripts/main.gdc" }, 3 },
+		{ "no arguments", {}, 2 },
+		{ "unknown option", { pack, "--list", "x" }, 2 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const ToolRun r = run(c.args);
+		EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+		EXPECT_EQ(r.out, "");
+	}
+}
+
+} // namespace

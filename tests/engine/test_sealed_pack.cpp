@@ -1,0 +1,426 @@
+// Sealed packs through the reader, the pack source and the registry.
+
+#include "core/io/file_access_pack.h"
+#include "core/io/sealed_pack.h"
+#include "engine_test_support.h"
+#include "sealed_pack_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+using namespace qmtest;
+
+namespace {
+
+const Key kKey = key_from_hex(QM_TEST_PACK_KEY_HEX);
+
+Key other_key() {
+	Key k = kKey;
+	k[7] ^= 0x20;
+	return k;
+}
+
+const std::string kMd5Message = "The MD5 sum of the decrypted file does not match the expected value. It could be that the file is corrupt, or that the provided decryption key is invalid.";
+const std::string kPastEndMessage = "Condition \"p_base->get_length() < base + length\" is true. Returning: ERR_FILE_CORRUPT";
+
+SealedPackWriter sample_writer() {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://project.binary", bytes_of("config_version=5"));
+	w.add("scripts/main.gdc", bytes_of("extends Node\nfunc _ready():\n\tpass\n"), true);
+	w.add("res://extension_list.cfg", bytes_of("res://quillmere_native.gdextension\n"));
+	return w;
+}
+
+Bytes host_executable_bytes() {
+	Bytes host = bytes_of("\x7f" "ELF host executable image");
+	host.resize(1000, 0xCC);
+	return host;
+}
+
+String gstr(const std::string &s) {
+	return String::utf8(s.c_str(), int(s.size()));
+}
+
+std::string std_of(const String &s) {
+	return s.utf8().get_data();
+}
+
+SealedPackEntry sentinel_entry() {
+	SealedPackEntry e;
+	e.path = "sentinel";
+	e.size = 77;
+	return e;
+}
+
+class SealedPackTest : public ::testing::Test {
+protected:
+	TempDir dir;
+	PackedData registry;
+	EngineOutput output;
+
+	std::string write_pack(const Bytes &bytes, const std::string &name = "game.pck") {
+		return dir.write(name, bytes);
+	}
+
+	// Reads a pack file directly with the reader, skipping the registry.
+	bool read_directory(const std::string &path, Vector<SealedPackEntry> &entries) {
+		Ref<FileAccess> f = FileAccess::open(gstr(path), FileAccess::READ | FileAccess::SKIP_PACK);
+		EXPECT_TRUE(f.is_valid()) << path;
+		return read_sealed_directory(f, entries);
+	}
+
+	// The content of a registered file, read as the engine reads it.
+	std::optional<std::string> read_registered(const std::string &path) {
+		Ref<FileAccess> f = FileAccess::open(gstr(path), FileAccess::READ);
+		if (f.is_null()) {
+			return std::nullopt;
+		}
+		std::string content(size_t(f->get_length()), '\0');
+		if (f->get_buffer(reinterpret_cast<uint8_t *>(content.data()), content.size()) != content.size()) {
+			return std::nullopt;
+		}
+		return content;
+	}
+};
+
+TEST_F(SealedPackTest, ReadsEveryRecordInDirectoryOrder) {
+	SealedPackWriter w = sample_writer();
+	std::vector<DirectoryRecord> written;
+	w.edit_records = [&](std::vector<DirectoryRecord> &records, uint64_t) { written = records; };
+	const std::string path = write_pack(w.build());
+
+	Vector<SealedPackEntry> entries;
+	ASSERT_TRUE(read_directory(path, entries));
+	ASSERT_EQ(entries.size(), int64_t(written.size()));
+	for (size_t i = 0; i < written.size(); i++) {
+		const SealedPackEntry &e = entries[int64_t(i)];
+		EXPECT_EQ(std_of(e.path), written[i].path);
+		EXPECT_EQ(e.offset, written[i].offset);
+		EXPECT_EQ(e.size, written[i].size);
+		EXPECT_EQ(0, memcmp(e.md5, written[i].md5.data(), 16));
+		EXPECT_EQ(e.encrypted, written[i].flags == 1);
+	}
+	EXPECT_TRUE(output.errors.empty());
+	EXPECT_TRUE(output.lines.empty());
+}
+
+struct AcceptedCase {
+	const char *name;
+	std::function<void(SealedPackWriter &)> setup;
+	std::vector<std::string> registered; // paths the registry must then hold
+};
+
+const AcceptedCase kAccepted[] = {
+	{ "empty directory", [](SealedPackWriter &w) { w.entries.clear(); }, {} },
+	{ "extra plaintext after the last record",
+			[](SealedPackWriter &w) { w.edit_directory = [](Bytes &p) { p.insert(p.end(), 23, 0xAB); }; },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg" } },
+	{ "entry_count 0 with records present is an empty pack",
+			[](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count = 0; }; }, {} },
+	{ "entry_count below the records present reads only the first",
+			[](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count = 1; }; },
+			{ "project.binary" } },
+	{ "path_length 4096", [](SealedPackWriter &w) { w.add(std::string(4096, 'p'), bytes_of("long")); },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg", std::string(4096, 'p') } },
+	{ "record offset equal to directory_offset",
+			[](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t dir) { r[0].offset = dir; }; },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg" } },
+	{ "entry size is not checked against the file",
+			[](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[0].size = UINT64_MAX; }; },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg" } },
+	{ "directory_size is only a bound",
+			[](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size = 0; }; },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg" } },
+	{ "empty path is entered as it is", [](SealedPackWriter &w) { w.add("", bytes_of("nameless")); },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg", "" } },
+	{ "pack appended to a host file", [](SealedPackWriter &w) { w.prefix = host_executable_bytes(); },
+			{ "project.binary", "scripts/main.gdc", "extension_list.cfg" } },
+};
+
+TEST_F(SealedPackTest, AcceptsPacksTheFormatAllows) {
+	for (const AcceptedCase &c : kAccepted) {
+		SCOPED_TRACE(c.name);
+		PackedData fresh;
+		SealedPackWriter w = sample_writer();
+		c.setup(w);
+		const std::string path = write_pack(w.build());
+
+		Vector<SealedPackEntry> entries;
+		EXPECT_TRUE(read_directory(path, entries));
+		EXPECT_EQ(fresh.add_pack(gstr(path), false, 0), OK);
+		for (const std::string &p : c.registered) {
+			EXPECT_TRUE(fresh.has_path(gstr("res://" + p))) << p;
+		}
+		EXPECT_EQ(fresh.get_file_count(), int(c.registered.size()));
+		EXPECT_TRUE(output.errors.empty());
+	}
+}
+
+struct RefusedCase {
+	const char *name;
+	std::function<Bytes()> make;
+	const std::string *engine_message; // the one error the engine prints, or none
+};
+
+Bytes build_with(const std::function<void(SealedPackWriter &)> &setup) {
+	SealedPackWriter w = sample_writer();
+	setup(w);
+	return w.build();
+}
+
+const RefusedCase kRefused[] = {
+	{ "empty file", [] { return Bytes{}; }, nullptr },
+	{ "31-byte file", [] { Bytes b = sample_writer().build(); return Bytes(b.end() - 31, b.end()); }, nullptr },
+	{ "32 bytes of noise", [] { Bytes b(32); for (size_t i = 0; i < b.size(); i++) b[i] = uint8_t(i * 37 + 11); return b; }, nullptr },
+	{ "data with a random trailer", [] { Bytes b = sample_writer().build(); for (size_t i = b.size() - 32; i < b.size(); i++) b[i] = uint8_t(i * 131); return b; }, nullptr },
+	{ "engine standard pack layout", [] { Bytes b = bytes_of("GDPC"); b.resize(400, 0x02); return b; }, nullptr },
+	{ "zip archive", [] { Bytes b = bytes_of("PK\x03\x04"); b.resize(300, 0x00); Bytes end = bytes_of("PK\x05\x06"); b.insert(b.end(), end.begin(), end.end()); b.resize(b.size() + 18, 0); return b; }, nullptr },
+	{ "sealed with another key", [] { return build_with([](SealedPackWriter &w) { w.key = other_key(); }); }, nullptr },
+	{ "other trailer label", [] { return build_with([](SealedPackWriter &w) { w.trailer_label = "quillmere.trailes"; }); }, nullptr },
+	{ "other check label", [] { return build_with([](SealedPackWriter &w) { w.check_label = "quillmere.chock"; }); }, nullptr },
+	{ "reserved not zero", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.reserved = 1; }; }); }, nullptr },
+	{ "directory_offset one past the trailer's start", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += h.directory_size + 1; h.directory_size = 0; }; }); }, nullptr },
+	{ "directory_offset near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset = UINT64_MAX - 7; }; }); }, nullptr },
+	{ "directory block one byte into the trailer", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size += 1; }; }); }, nullptr },
+	{ "directory_size near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size = UINT64_MAX; }; }); }, nullptr },
+	{ "directory encrypted with another key", [] { return build_with([](SealedPackWriter &w) { w.directory_key = other_key(); }); }, &kMd5Message },
+	{ "directory that decrypts to garbage", [] { return build_with([](SealedPackWriter &w) { w.edit_directory_block = [](Bytes &b) { b[45] ^= 0x01; }; }); }, &kMd5Message },
+	{ "directory stream length near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_directory_block = [](Bytes &b) { for (int i = 16; i < 24; i++) b[size_t(i)] = 0xFF; }; }); }, &kPastEndMessage },
+	{ "entry_count far beyond the directory", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count = UINT32_MAX; }; }); }, nullptr },
+	{ "entry_count one beyond the records", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count += 1; }; }); }, nullptr },
+	{ "path_length 4097 after valid records", [] { return build_with([](SealedPackWriter &w) { w.add(std::string(4097, 'p'), bytes_of("long")); }); }, nullptr },
+	{ "path_length near 2^32", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[2].path_length = UINT32_MAX; }; }); }, nullptr },
+	{ "record offset one past directory_offset", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t dir) { r[1].offset = dir + 1; }; }); }, nullptr },
+	{ "record offset near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[2].offset = UINT64_MAX; }; }); }, nullptr },
+	{ "flags 2", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[2].flags = 2; }; }); }, nullptr },
+	{ "flags 3", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[1].flags = 3; }; }); }, nullptr },
+	{ "flags with only the top bit", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[0].flags = 0x80000000u; }; }); }, nullptr },
+	{ "plaintext one byte short of the last path", [] { return build_with([](SealedPackWriter &w) { w.edit_directory = [](Bytes &p) { p.pop_back(); }; }); }, nullptr },
+	{ "plaintext ends inside a record's fixed fields", [] { return build_with([](SealedPackWriter &w) { w.edit_directory = [](Bytes &p) { p.resize(20); }; }); }, nullptr },
+	{ "pack moved off the host file it was written for", [] {
+		 SealedPackWriter w = sample_writer();
+		 w.prefix = host_executable_bytes();
+		 Bytes b = w.build();
+		 return Bytes(b.begin() + 1000, b.end());
+	 },
+			nullptr },
+};
+
+TEST_F(SealedPackTest, RefusesMalformedPacksWithoutRegisteringAnything) {
+	for (const RefusedCase &c : kRefused) {
+		SCOPED_TRACE(c.name);
+		output.errors.clear();
+		PackedData fresh;
+		const std::string path = write_pack(c.make());
+
+		Vector<SealedPackEntry> entries;
+		entries.push_back(sentinel_entry());
+		EXPECT_FALSE(read_directory(path, entries));
+		ASSERT_EQ(entries.size(), 1);
+		EXPECT_EQ(std_of(entries[0].path), "sentinel");
+
+		EXPECT_EQ(fresh.add_pack(gstr(path), false, 0), ERR_FILE_UNRECOGNIZED);
+		EXPECT_EQ(fresh.get_file_count(), 0);
+
+		// Only the engine's encrypted stream may speak, once per read.
+		if (c.engine_message) {
+			EXPECT_EQ(output.errors, std::vector<std::string>(2, *c.engine_message));
+		} else {
+			EXPECT_TRUE(output.errors.empty());
+		}
+		EXPECT_TRUE(output.lines.empty());
+	}
+}
+
+TEST_F(SealedPackTest, AnyChangedTrailerByteIsRefusedSilently) {
+	const Bytes pack = sample_writer().build();
+	for (size_t i = pack.size() - 32; i < pack.size(); i++) {
+		for (uint8_t flip : { uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF) }) {
+			SCOPED_TRACE("byte " + std::to_string(i - (pack.size() - 32)) + " xor " + std::to_string(flip));
+			Bytes damaged = pack;
+			damaged[i] ^= flip;
+			const std::string path = write_pack(damaged);
+			Vector<SealedPackEntry> entries;
+			EXPECT_FALSE(read_directory(path, entries));
+			EXPECT_EQ(entries.size(), 0);
+		}
+	}
+	EXPECT_TRUE(output.errors.empty());
+}
+
+TEST_F(SealedPackTest, NonZeroOffsetIsRefusedWithoutAMessage) {
+	const std::string path = write_pack(sample_writer().build());
+	PackedSourcePCK source;
+	for (uint64_t offset : { uint64_t(1), uint64_t(1000), UINT64_MAX }) {
+		EXPECT_FALSE(source.try_open_pack(gstr(path), false, offset)) << offset;
+	}
+	EXPECT_EQ(registry.get_file_count(), 0);
+	EXPECT_TRUE(output.errors.empty());
+	EXPECT_TRUE(output.lines.empty());
+
+	// The same file is a valid pack at offset 0.
+	EXPECT_TRUE(source.try_open_pack(gstr(path), false, 0));
+}
+
+TEST_F(SealedPackTest, MissingOrUnreadablePathIsRefused) {
+	PackedSourcePCK source;
+	EXPECT_FALSE(source.try_open_pack(gstr(dir.path("absent.pck")), false, 0));
+	EXPECT_FALSE(source.try_open_pack(gstr(dir.path("")), false, 0)); // a directory
+	EXPECT_EQ(registry.get_file_count(), 0);
+}
+
+TEST_F(SealedPackTest, FilesAreServedUnderTheirSimplifiedPaths) {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://a/b.txt", bytes_of("first"));
+	w.add("c//./d/../e.txt", bytes_of("second"));
+	const std::string path = write_pack(w.build());
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+
+	EXPECT_EQ(read_registered("res://a/b.txt"), "first");
+	EXPECT_EQ(read_registered("a/b.txt"), "first");
+	EXPECT_EQ(read_registered("res://c/e.txt"), "second");
+	EXPECT_FALSE(read_registered("res://c/d/e.txt").has_value());
+}
+
+TEST_F(SealedPackTest, PackAppendedToAHostFileServesItsFiles) {
+	SealedPackWriter w = sample_writer();
+	w.prefix = host_executable_bytes();
+	const std::string path = write_pack(w.build(), "game.exe");
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	EXPECT_EQ(read_registered("res://project.binary"), "config_version=5");
+	EXPECT_EQ(read_registered("res://scripts/main.gdc"), "extends Node\nfunc _ready():\n\tpass\n");
+}
+
+TEST_F(SealedPackTest, SharedPathFollowsReplaceFiles) {
+	SealedPackWriter first;
+	first.key = kKey;
+	first.add("res://shared.txt", bytes_of("from the first pack"));
+	first.add("res://only_first.txt", bytes_of("1"));
+	SealedPackWriter second;
+	second.key = kKey;
+	second.add("shared.txt", bytes_of("from the second pack"), true);
+	const std::string first_path = write_pack(first.build(), "first.pck");
+	const std::string second_path = write_pack(second.build(), "second.pck");
+
+	struct Case {
+		bool replace_files;
+		const char *expected;
+	};
+	for (const Case &c : { Case{ false, "from the first pack" }, Case{ true, "from the second pack" } }) {
+		SCOPED_TRACE(c.replace_files ? "replace_files true" : "replace_files false");
+		PackedData fresh;
+		ASSERT_EQ(fresh.add_pack(gstr(first_path), false, 0), OK);
+		ASSERT_EQ(fresh.add_pack(gstr(second_path), c.replace_files, 0), OK);
+		EXPECT_EQ(read_registered("res://shared.txt"), c.expected);
+		EXPECT_EQ(read_registered("res://only_first.txt"), "1");
+	}
+}
+
+TEST_F(SealedPackTest, EncryptedEntriesReadBackEndToEnd) {
+	SealedPackWriter w;
+	w.key = kKey;
+	Bytes large(5000);
+	for (size_t i = 0; i < large.size(); i++) {
+		large[i] = uint8_t(i * 7 + (i >> 8));
+	}
+	const std::vector<std::pair<std::string, Bytes>> contents = {
+		{ "empty.bin", {} },
+		{ "one_block.bin", Bytes(16, 0x5A) },
+		{ "odd.bin", bytes_of("seventeen bytes!!") },
+		{ "large.bin", large },
+	};
+	for (const auto &[name, data] : contents) {
+		w.add("res://" + name, data, true);
+	}
+	const std::string path = write_pack(w.build());
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+
+	for (const auto &[name, data] : contents) {
+		SCOPED_TRACE(name);
+		Ref<FileAccess> f = FileAccess::open(gstr("res://" + name), FileAccess::READ);
+		ASSERT_TRUE(f.is_valid());
+		ASSERT_EQ(f->get_length(), data.size());
+		Bytes got(data.size() + 8, 0);
+		EXPECT_EQ(f->get_buffer(got.data(), got.size()), data.size());
+		got.resize(data.size());
+		EXPECT_EQ(got, data);
+		EXPECT_TRUE(f->eof_reached());
+	}
+
+	// Seeking inside an encrypted entry reads from the plaintext position.
+	Ref<FileAccess> f = FileAccess::open("res://large.bin", FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	f->seek(4090);
+	EXPECT_EQ(f->get_8(), large[4090]);
+	EXPECT_EQ(f->get_32(), uint32_t(large[4091]) | uint32_t(large[4092]) << 8 | uint32_t(large[4093]) << 16 | uint32_t(large[4094]) << 24);
+	EXPECT_TRUE(output.errors.empty());
+}
+
+TEST_F(SealedPackTest, DamagedEncryptedEntryLoadsButFailsWhenOpened) {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://secret.txt", bytes_of("attack at dawn, bring snacks"), true);
+	w.add("res://plain.txt", bytes_of("fine"));
+	Bytes pack = w.build();
+	pack[40 + 3] ^= 0x10; // inside the entry's ciphertext, which starts the file
+	const std::string path = write_pack(pack);
+
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	EXPECT_TRUE(output.errors.empty());
+	EXPECT_TRUE(registry.has_path("res://secret.txt"));
+
+	Error err = OK;
+	Ref<FileAccess> f = FileAccess::open("res://secret.txt", FileAccess::READ, &err);
+	EXPECT_TRUE(f.is_null());
+	EXPECT_NE(err, OK);
+	const std::vector<std::string> expected = {
+		kMd5Message,
+		"Can't open encrypted pack-referenced file \"res://secret.txt\" from pack \"" + path + "\" due to error \"File corrupt\".",
+	};
+	EXPECT_EQ(output.errors, expected);
+
+	EXPECT_EQ(read_registered("res://plain.txt"), "fine");
+}
+
+TEST_F(SealedPackTest, FilesOfAPackThatWasRemovedCannotBeOpened) {
+	const std::string path = write_pack(sample_writer().build());
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	std::remove(path.c_str());
+
+	EXPECT_FALSE(read_registered("res://project.binary").has_value());
+	const std::vector<std::string> expected = {
+		"Can't open pack-referenced file \"res://project.binary\" from pack \"" + path + "\" due to error \"File not found\".",
+	};
+	EXPECT_EQ(output.errors, expected);
+}
+
+TEST_F(SealedPackTest, PlainEntryReadsStopAtItsSize) {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://a.txt", bytes_of("abc"));
+	w.add("res://b.txt", bytes_of("defgh"));
+	const std::string path = write_pack(w.build());
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+
+	Ref<FileAccess> f = FileAccess::open("res://a.txt", FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	uint8_t buf[8] = {};
+	EXPECT_EQ(f->get_buffer(buf, sizeof(buf)), 3u);
+	EXPECT_EQ(std::string(reinterpret_cast<char *>(buf), 3), "abc");
+	EXPECT_TRUE(f->eof_reached());
+	EXPECT_EQ(f->get_buffer(buf, 1), 0u);
+
+	f->seek(1);
+	EXPECT_FALSE(f->eof_reached());
+	EXPECT_EQ(f->get_8(), 'b');
+	f->seek(UINT64_MAX);
+	EXPECT_TRUE(f->eof_reached());
+	EXPECT_EQ(f->get_buffer(buf, 1), 0u);
+}
+
+} // namespace
