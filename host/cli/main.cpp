@@ -1,0 +1,76 @@
+// qmhost: loads the library into the stand-in engine and answers JSON-line
+// requests on standard input, one JSON line per request on standard output.
+#include "qm_host/host.hpp"
+#include "qm_host/ledger.hpp"
+#include "qm_host/requests.hpp"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#ifndef QM_DEFAULT_LIBRARY
+#define QM_DEFAULT_LIBRARY ""
+#endif
+
+namespace {
+
+int usage(const char *p_problem) {
+	std::cerr << "qmhost: " << p_problem << "\n"
+			  << "usage: qmhost [--library PATH] [--engine-version X.Y.Z] [--withhold NAME]... [--legacy-interface]\n";
+	return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+	qm::host::HostOptions options;
+	options.library_path = QM_DEFAULT_LIBRARY;
+	for (int i = 1; i < argc; ++i) {
+		const std::string arg = argv[i];
+		const bool has_value = i + 1 < argc;
+		if (arg == "--library" && has_value) {
+			options.library_path = argv[++i];
+		} else if (arg == "--engine-version" && has_value) {
+			if (!qm::host::parse_engine_version(argv[++i], options.version)) {
+				return usage("--engine-version needs X.Y.Z");
+			}
+		} else if (arg == "--withhold" && has_value) {
+			options.withheld.insert(argv[++i]);
+		} else if (arg == "--legacy-interface") {
+			options.legacy_interface = true;
+		} else {
+			return usage(("unknown or incomplete option " + arg).c_str());
+		}
+	}
+	if (options.library_path.empty()) {
+		return usage("no library given (--library PATH)");
+	}
+
+	qm::host::Host host(options);
+	if (!host.start()) {
+		for (const std::string &error : qm::host::messages().errors) {
+			std::cerr << error << "\n";
+		}
+		std::cerr << host.load_error() << "\n";
+		return 1;
+	}
+	std::string line;
+	while (std::getline(std::cin, line)) {
+		if (line.find_first_not_of(" \t\r") == std::string::npos) {
+			continue;
+		}
+		qm::host::Json answer;
+		try {
+			answer = qm::host::answer_request(qm::host::Json::parse(line));
+		} catch (const qm::host::Json::parse_error &error) {
+			answer = qm::host::Json{{"error", std::string("not JSON: ") + error.what()}};
+		}
+		std::cout << answer.dump() << std::endl;
+	}
+	const qm::host::ShutdownReport report = host.stop();
+	if (!report.clean()) {
+		std::cerr << "qmhost: shutdown check failed:\n" << report.text();
+		return 1;
+	}
+	return 0;
+}

@@ -1,0 +1,23 @@
+// Values as JSON, in the encoding of the command-line driver: null, bool,
+// int, float, String, Array and String-keyed Dictionary map to JSON; other
+// types are one-key objects ({"$bytes": "hex"}, {"$name": "text"}, ...).
+#pragma once
+
+#include "qm_host/values.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace qm::host {
+
+using Json = nlohmann::ordered_json;
+
+struct JsonValueError : std::runtime_error {
+	using std::runtime_error::runtime_error;
+};
+
+Variant variant_from_json(const Json &p_json); // throws JsonValueError
+Json json_from_variant(const Variant &p_value);
+
+} // namespace qm::host

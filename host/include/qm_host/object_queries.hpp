@@ -1,0 +1,32 @@
+// What the engine asks of an object: properties, notifications, text form
+// and reference counting, routed to the extension's callbacks when the
+// object belongs to an extension class.
+#pragma once
+
+#include "qm_host/class_db.hpp"
+#include "qm_host/object.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm::host {
+
+inline constexpr int32_t kNotificationPostinitialize = 0;
+inline constexpr int32_t kNotificationPredelete = 1;
+inline constexpr int32_t kNotificationReady = 13;
+
+// nullopt when no one handles the property.
+std::optional<Variant> get_property(HostObject &p_object, const std::string &p_name);
+bool set_property(HostObject &p_object, const std::string &p_name, const Variant &p_value);
+std::vector<PropertyDescription> property_list(HostObject &p_object);
+void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed);
+// The extension's to-string text when it gives one, else "<Class#id>".
+std::string object_to_string(HostObject &p_object);
+
+// RefCounted counting as the engine does it; unreference answers whether
+// the count reached zero (the holder then frees the object).
+bool reference_object(HostObject &p_object);
+bool unreference_object(HostObject &p_object);
+
+} // namespace qm::host

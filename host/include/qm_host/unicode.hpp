@@ -1,0 +1,32 @@
+// UTF-8 to and from the engine's 32-bit strings, with the engine's handling
+// of malformed input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::host {
+
+inline constexpr int64_t kErrOk = 0;
+inline constexpr int64_t kErrInvalidData = 30;
+inline constexpr int64_t kErrParseError = 43;
+
+struct Utf8Decoding {
+	std::u32string text;
+	int64_t error = kErrOk; // kErrOk, kErrInvalidData (replacements) or kErrParseError
+	std::vector<std::string> problems; // the texts the engine prints, in order
+};
+
+// Decodes p_size bytes (p_size < 0: up to the first NUL). A byte-order mark
+// is skipped and a NUL byte ends the text even within p_size. Bad sequences
+// become U+FFFD and are reported.
+Utf8Decoding decode_utf8(const char *p_bytes, int64_t p_size);
+
+std::string encode_utf8(std::u32string_view p_text);
+
+// For valid input only (host-side literals): decodes without reporting.
+std::u32string utf8_to_u32(std::string_view p_text);
+
+} // namespace qm::host

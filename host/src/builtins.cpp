@@ -1,0 +1,531 @@
+#include "qm_host/builtins.hpp"
+
+#include "counted.hpp"
+#include "qm_host/calls.hpp"
+#include "qm_host/object.hpp"
+#include "qm_host/unicode.hpp"
+#include "qm_host/variant_text.hpp"
+
+#include <new>
+
+namespace qm::host {
+namespace {
+
+using Args = const GDExtensionConstTypePtr *;
+
+template <class T>
+const T &in(Args p_args, int p_index) {
+	return *static_cast<const T *>(p_args[p_index]);
+}
+
+void set_bool(void *r_ret, bool p_value) {
+	*static_cast<uint8_t *>(r_ret) = p_value ? 1 : 0;
+}
+
+void set_int(void *r_ret, int64_t p_value) {
+	*static_cast<int64_t *>(r_ret) = p_value;
+}
+
+// ---- constructors and destructors
+
+template <class T>
+void construct_default(GDExtensionUninitializedTypePtr p_base, Args) {
+	new (p_base) T();
+}
+
+template <class T>
+void construct_copy(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) T(in<T>(p_args, 0));
+}
+
+template <class T>
+void destroy(GDExtensionTypePtr p_base) {
+	static_cast<T *>(p_base)->~T();
+}
+
+void string_from_name(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) String(in<StringName>(p_args, 0).text());
+}
+
+void name_from_string(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) StringName(std::u32string_view(in<String>(p_args, 0).text()));
+}
+
+void callable_from_method(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	HostObject *object = in<HostObject *>(p_args, 0);
+	new (p_base) Callable(object ? object->id : 0, in<StringName>(p_args, 1));
+}
+
+void vector2_from_floats(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) Vector2{static_cast<float>(in<double>(p_args, 0)), static_cast<float>(in<double>(p_args, 1))};
+}
+
+void rect2_from_vectors(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) Rect2{in<Vector2>(p_args, 0), in<Vector2>(p_args, 1)};
+}
+
+void rect2_from_floats(GDExtensionUninitializedTypePtr p_base, Args p_args) {
+	new (p_base) Rect2{{static_cast<float>(in<double>(p_args, 0)), static_cast<float>(in<double>(p_args, 1))},
+		{static_cast<float>(in<double>(p_args, 2)), static_cast<float>(in<double>(p_args, 3))}};
+}
+
+// ---- builtin methods
+
+void dictionary_size(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_int(r_ret, static_cast<int64_t>(static_cast<Dictionary *>(p_base)->size()));
+}
+
+void dictionary_is_empty(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_bool(r_ret, static_cast<Dictionary *>(p_base)->size() == 0);
+}
+
+void dictionary_has(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	set_bool(r_ret, static_cast<Dictionary *>(p_base)->find(in<Variant>(p_args, 0)) != nullptr);
+}
+
+void dictionary_keys(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	Array keys;
+	for (const auto &entry : static_cast<Dictionary *>(p_base)->entries()) {
+		keys.push_back(entry.first);
+	}
+	*static_cast<Array *>(r_ret) = keys;
+}
+
+void dictionary_values(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	Array values;
+	for (const auto &entry : static_cast<Dictionary *>(p_base)->entries()) {
+		values.push_back(entry.second);
+	}
+	*static_cast<Array *>(r_ret) = values;
+}
+
+void dictionary_erase(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	set_bool(r_ret, static_cast<Dictionary *>(p_base)->erase(in<Variant>(p_args, 0)));
+}
+
+void dictionary_clear(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr, int32_t) {
+	static_cast<Dictionary *>(p_base)->clear();
+}
+
+void dictionary_duplicate(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t p_count) {
+	const bool deep = p_count > 0 && in<uint8_t>(p_args, 0) != 0;
+	*static_cast<Dictionary *>(r_ret) = static_cast<Dictionary *>(p_base)->duplicate(deep);
+}
+
+void array_size(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_int(r_ret, static_cast<int64_t>(static_cast<Array *>(p_base)->size()));
+}
+
+void array_push_back(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr, int32_t) {
+	static_cast<Array *>(p_base)->push_back(in<Variant>(p_args, 0));
+}
+
+void array_resize(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	const int64_t size = in<int64_t>(p_args, 0);
+	if (size < 0) {
+		set_int(r_ret, 31); // ERR_INVALID_PARAMETER
+		return;
+	}
+	static_cast<Array *>(p_base)->resize(static_cast<size_t>(size));
+	set_int(r_ret, 0);
+}
+
+void array_clear(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr, int32_t) {
+	static_cast<Array *>(p_base)->clear();
+}
+
+bool callable_valid(const Callable &p_callable) {
+	HostObject *target = object_from_id(p_callable.object_id());
+	return target != nullptr && object_has_method(*target, p_callable.method().utf8());
+}
+
+void callable_is_valid(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_bool(r_ret, callable_valid(*static_cast<Callable *>(p_base)));
+}
+
+void callable_is_null(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_bool(r_ret, static_cast<Callable *>(p_base)->is_null());
+}
+
+void callable_get_object(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	*static_cast<HostObject **>(r_ret) = object_from_id(static_cast<Callable *>(p_base)->object_id());
+}
+
+// Vararg: the arguments are Variants and so is the return.
+void callable_call(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t p_count) {
+	GDExtensionCallError error{};
+	*static_cast<Variant *>(r_ret) = call_callable(*static_cast<Callable *>(p_base), reinterpret_cast<const Variant *const *>(p_args), p_count, error);
+}
+
+void callable_callv(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	const Array &arguments = in<Array>(p_args, 0);
+	std::vector<const Variant *> pointers;
+	for (const Variant &item : arguments.items()) {
+		pointers.push_back(&item);
+	}
+	GDExtensionCallError error{};
+	*static_cast<Variant *>(r_ret) = call_callable(*static_cast<Callable *>(p_base), pointers.data(), static_cast<int64_t>(pointers.size()), error);
+}
+
+void string_to_utf8_buffer(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	const std::string bytes = static_cast<String *>(p_base)->utf8();
+	*static_cast<PackedByteArray *>(r_ret) = PackedByteArray(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void string_length(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_int(r_ret, static_cast<int64_t>(static_cast<String *>(p_base)->text().size()));
+}
+
+template <class P>
+void packed_size(GDExtensionTypePtr p_base, Args, GDExtensionTypePtr r_ret, int32_t) {
+	set_int(r_ret, static_cast<int64_t>(static_cast<P *>(p_base)->size()));
+}
+
+template <class P>
+void packed_resize(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	const int64_t size = in<int64_t>(p_args, 0);
+	if (size < 0) {
+		set_int(r_ret, 31); // ERR_INVALID_PARAMETER
+		return;
+	}
+	static_cast<P *>(p_base)->resize(static_cast<size_t>(size));
+	set_int(r_ret, 0);
+}
+
+template <class P>
+void packed_push_back(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	using T = typename P::value_type;
+	if constexpr (std::is_same_v<T, String>) {
+		static_cast<P *>(p_base)->push_back(in<String>(p_args, 0));
+	} else {
+		static_cast<P *>(p_base)->push_back(static_cast<T>(in<int64_t>(p_args, 0)));
+	}
+	set_bool(r_ret, false); // the engine answers false on success
+}
+
+void rect2_intersection(GDExtensionTypePtr p_base, Args p_args, GDExtensionTypePtr r_ret, int32_t) {
+	const Rect2 &a = *static_cast<Rect2 *>(p_base);
+	const Rect2 &b = in<Rect2>(p_args, 0);
+	Rect2 out;
+	const float ax2 = a.position.x + a.size.x, ay2 = a.position.y + a.size.y;
+	const float bx2 = b.position.x + b.size.x, by2 = b.position.y + b.size.y;
+	const bool overlap = a.position.x < bx2 && ax2 > b.position.x && a.position.y < by2 && ay2 > b.position.y;
+	if (overlap) {
+		out.position = {std::max(a.position.x, b.position.x), std::max(a.position.y, b.position.y)};
+		out.size = {std::min(ax2, bx2) - out.position.x, std::min(ay2, by2) - out.position.y};
+	}
+	*static_cast<Rect2 *>(r_ret) = out;
+}
+
+struct MethodEntry {
+	VariantType type;
+	const char *name;
+	uint32_t hash;
+	GDExtensionPtrBuiltInMethod function;
+	std::vector<VariantType> arguments; // for calls through a Variant
+	bool has_return;
+	VariantType return_type; // NIL with has_return: a Variant
+	bool vararg = false;
+};
+
+constexpr VariantType kNil = GDEXTENSION_VARIANT_TYPE_NIL;
+constexpr VariantType kBool = GDEXTENSION_VARIANT_TYPE_BOOL;
+constexpr VariantType kInt = GDEXTENSION_VARIANT_TYPE_INT;
+constexpr VariantType kDict = GDEXTENSION_VARIANT_TYPE_DICTIONARY;
+constexpr VariantType kArray = GDEXTENSION_VARIANT_TYPE_ARRAY;
+constexpr VariantType kCallable = GDEXTENSION_VARIANT_TYPE_CALLABLE;
+constexpr VariantType kString = GDEXTENSION_VARIANT_TYPE_STRING;
+constexpr VariantType kBytes = GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY;
+constexpr VariantType kInt32s = GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY;
+constexpr VariantType kInt64s = GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY;
+constexpr VariantType kStrings = GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY;
+constexpr VariantType kRect2 = GDEXTENSION_VARIANT_TYPE_RECT2;
+constexpr VariantType kObject = GDEXTENSION_VARIANT_TYPE_OBJECT;
+
+#define QM_METHOD(m_type, m_class, m_name, m_hash, m_fn, ...) \
+	MethodEntry { m_type, m_name, m_hash, &Counted<m_class "." m_name, m_fn>::call, __VA_ARGS__ }
+
+const std::vector<MethodEntry> &method_table() {
+	static const std::vector<MethodEntry> table = {
+		QM_METHOD(kDict, "Dictionary", "size", 3173160232u, dictionary_size, {}, true, kInt),
+		QM_METHOD(kDict, "Dictionary", "is_empty", 3918633141u, dictionary_is_empty, {}, true, kBool),
+		QM_METHOD(kDict, "Dictionary", "has", 3680194679u, dictionary_has, { kNil }, true, kBool),
+		QM_METHOD(kDict, "Dictionary", "keys", 4144163970u, dictionary_keys, {}, true, kArray),
+		QM_METHOD(kDict, "Dictionary", "values", 4144163970u, dictionary_values, {}, true, kArray),
+		QM_METHOD(kDict, "Dictionary", "erase", 1776646889u, dictionary_erase, { kNil }, true, kBool),
+		QM_METHOD(kDict, "Dictionary", "clear", 3218959716u, dictionary_clear, {}, false, kNil),
+		QM_METHOD(kDict, "Dictionary", "duplicate", 830099069u, dictionary_duplicate, { kBool }, true, kDict),
+		QM_METHOD(kArray, "Array", "size", 3173160232u, array_size, {}, true, kInt),
+		QM_METHOD(kArray, "Array", "append", 3316032543u, array_push_back, { kNil }, false, kNil),
+		QM_METHOD(kArray, "Array", "push_back", 3316032543u, array_push_back, { kNil }, false, kNil),
+		QM_METHOD(kArray, "Array", "resize", 848867239u, array_resize, { kInt }, true, kInt),
+		QM_METHOD(kArray, "Array", "clear", 3218959716u, array_clear, {}, false, kNil),
+		QM_METHOD(kCallable, "Callable", "is_valid", 3918633141u, callable_is_valid, {}, true, kBool),
+		QM_METHOD(kCallable, "Callable", "get_object", 4008621732u, callable_get_object, {}, true, kObject),
+		QM_METHOD(kCallable, "Callable", "call", 3643564216u, callable_call, {}, true, kNil, true),
+		QM_METHOD(kCallable, "Callable", "callv", 413578926u, callable_callv, { kArray }, true, kNil),
+		QM_METHOD(kCallable, "Callable", "is_null", 3918633141u, callable_is_null, {}, true, kBool),
+		QM_METHOD(kString, "String", "to_utf8_buffer", 247621236u, string_to_utf8_buffer, {}, true, kBytes),
+		QM_METHOD(kString, "String", "length", 3173160232u, string_length, {}, true, kInt),
+		QM_METHOD(kBytes, "PackedByteArray", "size", 3173160232u, packed_size<PackedByteArray>, {}, true, kInt),
+		QM_METHOD(kBytes, "PackedByteArray", "resize", 848867239u, packed_resize<PackedByteArray>, { kInt }, true, kInt),
+		QM_METHOD(kBytes, "PackedByteArray", "append", 694024632u, packed_push_back<PackedByteArray>, { kInt }, true, kBool),
+		QM_METHOD(kBytes, "PackedByteArray", "push_back", 694024632u, packed_push_back<PackedByteArray>, { kInt }, true, kBool),
+		QM_METHOD(kInt32s, "PackedInt32Array", "size", 3173160232u, packed_size<PackedInt32Array>, {}, true, kInt),
+		QM_METHOD(kInt32s, "PackedInt32Array", "resize", 848867239u, packed_resize<PackedInt32Array>, { kInt }, true, kInt),
+		QM_METHOD(kInt32s, "PackedInt32Array", "append", 694024632u, packed_push_back<PackedInt32Array>, { kInt }, true, kBool),
+		QM_METHOD(kInt32s, "PackedInt32Array", "push_back", 694024632u, packed_push_back<PackedInt32Array>, { kInt }, true, kBool),
+		QM_METHOD(kInt64s, "PackedInt64Array", "size", 3173160232u, packed_size<PackedInt64Array>, {}, true, kInt),
+		QM_METHOD(kInt64s, "PackedInt64Array", "resize", 848867239u, packed_resize<PackedInt64Array>, { kInt }, true, kInt),
+		QM_METHOD(kInt64s, "PackedInt64Array", "append", 694024632u, packed_push_back<PackedInt64Array>, { kInt }, true, kBool),
+		QM_METHOD(kInt64s, "PackedInt64Array", "push_back", 694024632u, packed_push_back<PackedInt64Array>, { kInt }, true, kBool),
+		QM_METHOD(kStrings, "PackedStringArray", "size", 3173160232u, packed_size<PackedStringArray>, {}, true, kInt),
+		QM_METHOD(kStrings, "PackedStringArray", "resize", 848867239u, packed_resize<PackedStringArray>, { kInt }, true, kInt),
+		QM_METHOD(kStrings, "PackedStringArray", "append", 816187996u, packed_push_back<PackedStringArray>, { kString }, true, kBool),
+		QM_METHOD(kStrings, "PackedStringArray", "push_back", 816187996u, packed_push_back<PackedStringArray>, { kString }, true, kBool),
+		QM_METHOD(kRect2, "Rect2", "intersection", 2282977743u, rect2_intersection, { kRect2 }, true, kRect2),
+	};
+	return table;
+}
+
+#undef QM_METHOD
+
+// ---- utility functions
+
+std::string joined_text(Args p_args, int32_t p_count) {
+	std::string text;
+	for (int32_t i = 0; i < p_count; ++i) {
+		text += stringify(in<Variant>(p_args, i));
+	}
+	return text;
+}
+
+void utility_push_warning(GDExtensionTypePtr, Args p_args, int32_t p_count) {
+	print_warning_text(joined_text(p_args, p_count));
+}
+
+void utility_push_error(GDExtensionTypePtr, Args p_args, int32_t p_count) {
+	print_error_text(joined_text(p_args, p_count));
+}
+
+void utility_print(GDExtensionTypePtr, Args p_args, int32_t p_count) {
+	messages().prints.push_back(joined_text(p_args, p_count));
+}
+
+// ---- Variant from and to typed values
+
+template <class T, VariantType K>
+void variant_from(GDExtensionUninitializedVariantPtr p_variant, GDExtensionTypePtr p_value) {
+	new (p_variant) Variant(Variant::from_ptr(K, p_value));
+	(void)sizeof(T);
+}
+
+template <class T, VariantType K>
+void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p_variant) {
+	const Variant &variant = *static_cast<const Variant *>(p_variant);
+	if constexpr (K == GDEXTENSION_VARIANT_TYPE_BOOL) {
+		*static_cast<uint8_t *>(p_value) = variant.type() == K ? variant.as<bool>() : 0;
+	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_INT) {
+		*static_cast<int64_t *>(p_value) = variant.type() == K ? variant.as<int64_t>()
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? static_cast<int64_t>(variant.as<double>())
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>() : 0;
+	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_FLOAT) {
+		*static_cast<double *>(p_value) = variant.type() == K ? variant.as<double>()
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_INT ? static_cast<double>(variant.as<int64_t>())
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>() : 0.0;
+	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_OBJECT) {
+		*static_cast<HostObject **>(p_value) = variant.object();
+	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_STRING) {
+		if (variant.type() == GDEXTENSION_VARIANT_TYPE_STRING_NAME) {
+			new (p_value) String(variant.as<StringName>().text());
+		} else if (variant.type() == K) {
+			new (p_value) String(variant.as<String>());
+		} else {
+			new (p_value) String(stringify(variant));
+		}
+	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_STRING_NAME) {
+		if (variant.type() == GDEXTENSION_VARIANT_TYPE_STRING) {
+			new (p_value) StringName(std::u32string_view(variant.as<String>().text()));
+		} else if (variant.type() == K) {
+			new (p_value) StringName(variant.as<StringName>());
+		} else {
+			new (p_value) StringName();
+		}
+	} else {
+		if (variant.type() == K) {
+			new (p_value) T(variant.as<T>());
+		} else {
+			new (p_value) T();
+		}
+	}
+}
+
+} // namespace
+
+GDExtensionPtrConstructor builtin_constructor(VariantType p_type, int32_t p_index) {
+#define QM_CTOR(m_name, m_fn) &Counted<m_name, m_fn>::call
+	switch (p_type) {
+		case GDEXTENSION_VARIANT_TYPE_STRING:
+			return p_index == 0 ? QM_CTOR("String.constructor.0", construct_default<String>)
+					: p_index == 1 ? QM_CTOR("String.constructor.1", construct_copy<String>)
+					: p_index == 2 ? QM_CTOR("String.constructor.2", string_from_name) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_STRING_NAME:
+			return p_index == 0 ? QM_CTOR("StringName.constructor.0", construct_default<StringName>)
+					: p_index == 1 ? QM_CTOR("StringName.constructor.1", construct_copy<StringName>)
+					: p_index == 2 ? QM_CTOR("StringName.constructor.2", name_from_string) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE:
+			return p_index == 0 ? QM_CTOR("Callable.constructor.0", construct_default<Callable>)
+					: p_index == 1 ? QM_CTOR("Callable.constructor.1", construct_copy<Callable>)
+					: p_index == 2 ? QM_CTOR("Callable.constructor.2", callable_from_method) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_VECTOR2:
+			return p_index == 0 ? QM_CTOR("Vector2.constructor.0", construct_default<Vector2>)
+					: p_index == 1 ? QM_CTOR("Vector2.constructor.1", construct_copy<Vector2>)
+					: p_index == 3 ? QM_CTOR("Vector2.constructor.3", vector2_from_floats) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_RECT2:
+			return p_index == 0 ? QM_CTOR("Rect2.constructor.0", construct_default<Rect2>)
+					: p_index == 1 ? QM_CTOR("Rect2.constructor.1", construct_copy<Rect2>)
+					: p_index == 3 ? QM_CTOR("Rect2.constructor.3", rect2_from_vectors)
+					: p_index == 4 ? QM_CTOR("Rect2.constructor.4", rect2_from_floats) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_DICTIONARY:
+			return p_index == 0 ? QM_CTOR("Dictionary.constructor.0", construct_default<Dictionary>)
+					: p_index == 1 ? QM_CTOR("Dictionary.constructor.1", construct_copy<Dictionary>) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_ARRAY:
+			return p_index == 0 ? QM_CTOR("Array.constructor.0", construct_default<Array>)
+					: p_index == 1 ? QM_CTOR("Array.constructor.1", construct_copy<Array>) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY:
+			return p_index == 0 ? QM_CTOR("PackedByteArray.constructor.0", construct_default<PackedByteArray>)
+					: p_index == 1 ? QM_CTOR("PackedByteArray.constructor.1", construct_copy<PackedByteArray>) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY:
+			return p_index == 0 ? QM_CTOR("PackedInt32Array.constructor.0", construct_default<PackedInt32Array>)
+					: p_index == 1 ? QM_CTOR("PackedInt32Array.constructor.1", construct_copy<PackedInt32Array>) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY:
+			return p_index == 0 ? QM_CTOR("PackedInt64Array.constructor.0", construct_default<PackedInt64Array>)
+					: p_index == 1 ? QM_CTOR("PackedInt64Array.constructor.1", construct_copy<PackedInt64Array>) : nullptr;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY:
+			return p_index == 0 ? QM_CTOR("PackedStringArray.constructor.0", construct_default<PackedStringArray>)
+					: p_index == 1 ? QM_CTOR("PackedStringArray.constructor.1", construct_copy<PackedStringArray>) : nullptr;
+		default: return nullptr;
+	}
+#undef QM_CTOR
+}
+
+GDExtensionPtrDestructor builtin_destructor(VariantType p_type) {
+	switch (p_type) {
+		case GDEXTENSION_VARIANT_TYPE_STRING: return &Counted<"String.destructor", destroy<String>>::call;
+		case GDEXTENSION_VARIANT_TYPE_STRING_NAME: return &Counted<"StringName.destructor", destroy<StringName>>::call;
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE: return &Counted<"Callable.destructor", destroy<Callable>>::call;
+		case GDEXTENSION_VARIANT_TYPE_DICTIONARY: return &Counted<"Dictionary.destructor", destroy<Dictionary>>::call;
+		case GDEXTENSION_VARIANT_TYPE_ARRAY: return &Counted<"Array.destructor", destroy<Array>>::call;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: return &Counted<"PackedByteArray.destructor", destroy<PackedByteArray>>::call;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY: return &Counted<"PackedInt32Array.destructor", destroy<PackedInt32Array>>::call;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY: return &Counted<"PackedInt64Array.destructor", destroy<PackedInt64Array>>::call;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: return &Counted<"PackedStringArray.destructor", destroy<PackedStringArray>>::call;
+		default: return nullptr; // types without a destructor (Vector2, Rect2, ...)
+	}
+}
+
+GDExtensionPtrBuiltInMethod builtin_method(VariantType p_type, const std::string &p_name, int64_t p_hash) {
+	for (const MethodEntry &entry : method_table()) {
+		if (entry.type == p_type && p_name == entry.name && p_hash == entry.hash) {
+			return entry.function;
+		}
+	}
+	return nullptr;
+}
+
+GDExtensionPtrUtilityFunction utility_function(const std::string &p_name, int64_t p_hash) {
+	if (p_hash != 2648703342) {
+		return nullptr;
+	}
+	if (p_name == "push_warning") {
+		return &Counted<"utility.push_warning", utility_push_warning>::call;
+	}
+	if (p_name == "push_error") {
+		return &Counted<"utility.push_error", utility_push_error>::call;
+	}
+	if (p_name == "print") {
+		return &Counted<"utility.print", utility_print>::call;
+	}
+	return nullptr;
+}
+
+GDExtensionVariantFromTypeConstructorFunc variant_from_type(VariantType p_type) {
+#define QM_FROM(m_tag, m_type) \
+	case GDEXTENSION_VARIANT_TYPE_##m_tag: return &Counted<"variant_from." #m_tag, variant_from<m_type, GDEXTENSION_VARIANT_TYPE_##m_tag>>::call;
+	switch (p_type) {
+		QM_FROM(BOOL, bool)
+		QM_FROM(INT, int64_t)
+		QM_FROM(FLOAT, double)
+		QM_FROM(STRING, String)
+		QM_FROM(VECTOR2, Vector2)
+		QM_FROM(RECT2, Rect2)
+		QM_FROM(STRING_NAME, StringName)
+		QM_FROM(OBJECT, HostObject *)
+		QM_FROM(CALLABLE, Callable)
+		QM_FROM(DICTIONARY, Dictionary)
+		QM_FROM(ARRAY, Array)
+		QM_FROM(PACKED_BYTE_ARRAY, PackedByteArray)
+		QM_FROM(PACKED_INT32_ARRAY, PackedInt32Array)
+		QM_FROM(PACKED_INT64_ARRAY, PackedInt64Array)
+		QM_FROM(PACKED_STRING_ARRAY, PackedStringArray)
+		default: return nullptr;
+	}
+#undef QM_FROM
+}
+
+GDExtensionTypeFromVariantConstructorFunc variant_to_type(VariantType p_type) {
+#define QM_TO(m_tag, m_type) \
+	case GDEXTENSION_VARIANT_TYPE_##m_tag: return &Counted<"variant_to." #m_tag, variant_to<m_type, GDEXTENSION_VARIANT_TYPE_##m_tag>>::call;
+	switch (p_type) {
+		QM_TO(BOOL, bool)
+		QM_TO(INT, int64_t)
+		QM_TO(FLOAT, double)
+		QM_TO(STRING, String)
+		QM_TO(VECTOR2, Vector2)
+		QM_TO(RECT2, Rect2)
+		QM_TO(STRING_NAME, StringName)
+		QM_TO(OBJECT, HostObject *)
+		QM_TO(CALLABLE, Callable)
+		QM_TO(DICTIONARY, Dictionary)
+		QM_TO(ARRAY, Array)
+		QM_TO(PACKED_BYTE_ARRAY, PackedByteArray)
+		QM_TO(PACKED_INT32_ARRAY, PackedInt32Array)
+		QM_TO(PACKED_INT64_ARRAY, PackedInt64Array)
+		QM_TO(PACKED_STRING_ARRAY, PackedStringArray)
+		default: return nullptr;
+	}
+#undef QM_TO
+}
+
+void call_builtin(Variant &p_self, const std::string &p_method, const Variant *const *p_args, int64_t p_count, Variant &r_ret, GDExtensionCallError &r_error) {
+	r_error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
+	for (const MethodEntry &entry : method_table()) {
+		if (entry.type != p_self.type() || p_method != entry.name) {
+			continue;
+		}
+		Variant &self = p_self;
+		if (entry.vararg) {
+			Variant ret;
+			entry.function(self.payload(), reinterpret_cast<Args>(p_args), &ret, static_cast<int32_t>(p_count));
+			r_ret = ret;
+			return;
+		}
+		r_ret = call_with_ptr_types(entry.arguments, entry.has_return, entry.return_type, p_args, p_count, r_error,
+				[&](const void *const *p_ptr_args, void *r_ptr_ret) {
+					entry.function(self.payload(), p_ptr_args, r_ptr_ret, static_cast<int32_t>(entry.arguments.size()));
+				});
+		return;
+	}
+	r_error.error = GDEXTENSION_CALL_ERROR_INVALID_METHOD;
+}
+
+Variant call_callable(const Callable &p_callable, const Variant *const *p_args, int64_t p_count, GDExtensionCallError &r_error) {
+	HostObject *target = object_from_id(p_callable.object_id());
+	if (target == nullptr) {
+		r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL, 0, 0};
+		return Variant();
+	}
+	return call_object_method(*target, p_callable.method().utf8(), p_args, p_count, r_error);
+}
+
+} // namespace qm::host

@@ -1,0 +1,132 @@
+#include "qm_host/host.hpp"
+
+#include "qm_host/class_db.hpp"
+#include "qm_host/object.hpp"
+#include "qm_host/object_queries.hpp"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+namespace qm::host {
+
+std::string ShutdownReport::text() const {
+	std::string out;
+	for (const std::string &problem : problems) {
+		out += problem + "\n";
+	}
+	return out;
+}
+
+void reset_engine_state() {
+	reset_objects();
+	reset_classes();
+	clear_messages();
+	reset_call_counts();
+	live_values() = LiveValues{};
+	interface_settings() = InterfaceSettings{};
+}
+
+Host::Host(HostOptions p_options) :
+		options_(std::move(p_options)) {
+	reset_engine_state();
+	interface_settings().version = options_.version;
+	interface_settings().withheld = options_.withheld;
+}
+
+Host::~Host() {
+	if (!stopped_ && handle_ != nullptr) {
+		stop();
+	}
+}
+
+bool Host::open() {
+	handle_ = dlopen(options_.library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+	if (handle_ == nullptr) {
+		const char *reason = dlerror();
+		load_error_ = "Cannot open library " + options_.library_path + ": " + (reason ? reason : "unknown error");
+		return false;
+	}
+	entry_ = reinterpret_cast<Entry>(dlsym(handle_, "quillmere_native_init"));
+	if (entry_ == nullptr) {
+		load_error_ = "GDExtension entry point 'quillmere_native_init' not found in library " + options_.library_path + ".";
+		dlclose(handle_);
+		handle_ = nullptr;
+		return false;
+	}
+	if (!call_entry()) {
+		load_error_ = "GDExtension initialization function 'quillmere_native_init' returned an error.";
+		dlclose(handle_);
+		handle_ = nullptr;
+		return false;
+	}
+	return true;
+}
+
+bool Host::call_entry() {
+	GDExtensionInterfaceGetProcAddress lookup = options_.legacy_interface
+			? reinterpret_cast<GDExtensionInterfaceGetProcAddress>(&legacy_interface())
+			: &get_proc_address;
+	return entry_(lookup, library_token(), &initialization_) != 0;
+}
+
+bool Host::start() {
+	if (!open()) {
+		return false;
+	}
+	for (GDExtensionInitializationLevel level : {GDEXTENSION_INITIALIZATION_CORE, GDEXTENSION_INITIALIZATION_SERVERS, GDEXTENSION_INITIALIZATION_SCENE}) {
+		initialize_level(level);
+	}
+	return true;
+}
+
+void Host::initialize_level(GDExtensionInitializationLevel p_level) {
+	if (initialization_.initialize != nullptr) {
+		initialization_.initialize(initialization_.userdata, p_level);
+	}
+	levels_up_.push_back(p_level);
+}
+
+void Host::deinitialize_level(GDExtensionInitializationLevel p_level) {
+	if (initialization_.deinitialize != nullptr) {
+		initialization_.deinitialize(initialization_.userdata, p_level);
+	}
+	levels_up_.erase(std::remove(levels_up_.begin(), levels_up_.end(), p_level), levels_up_.end());
+}
+
+ShutdownReport Host::stop() {
+	ShutdownReport report;
+	stopped_ = true;
+	if (handle_ == nullptr) {
+		return report;
+	}
+	std::vector<GDExtensionInitializationLevel> down = levels_up_;
+	std::sort(down.rbegin(), down.rend());
+	for (GDExtensionInitializationLevel level : down) {
+		deinitialize_level(level);
+	}
+	for (const ExtensionClass *cls : registered_classes()) {
+		report.problems.push_back("class '" + cls->name + "' was not unregistered");
+	}
+	// Objects still alive are freed by the engine at exit; their free
+	// callbacks must run while the library is loaded.
+	std::vector<HostObject *> objects = live_objects();
+	for (HostObject *object : objects) {
+		report.problems.push_back("leaked object " + object_to_string(*object) + " (refcount " + std::to_string(object->refcount) + ")");
+	}
+	for (HostObject *object : objects) {
+		destroy_object(object);
+	}
+	dlclose(handle_);
+	handle_ = nullptr;
+	if (void *still = dlopen(options_.library_path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+		dlclose(still);
+		report.problems.push_back("the library stayed loaded after it was closed (its exit-time destructors have not run)");
+	}
+	for (const std::string &leak : describe_live_values()) {
+		report.problems.push_back("leaked " + leak);
+	}
+	return report;
+}
+
+} // namespace qm::host

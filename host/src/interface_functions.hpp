@@ -1,0 +1,62 @@
+// The interface functions the stand-in serves, one C-compatible function
+// each, named as the interface names them.
+#pragma once
+
+#include <qm_bind/gdextension_interface.h>
+
+namespace qm::host::iface {
+
+void get_godot_version2(GDExtensionGodotVersion2 *r_godot_version);
+void *mem_alloc2(size_t p_bytes, GDExtensionBool p_pad_align);
+void mem_free2(void *p_ptr, GDExtensionBool p_pad_align);
+void print_error(const char *p_description, const char *p_function, const char *p_file, int32_t p_line, GDExtensionBool p_editor_notify);
+void variant_new_copy(GDExtensionUninitializedVariantPtr r_dest, GDExtensionConstVariantPtr p_src);
+void variant_new_nil(GDExtensionUninitializedVariantPtr r_dest);
+void variant_destroy(GDExtensionVariantPtr p_self);
+void variant_call(GDExtensionVariantPtr p_self, GDExtensionConstStringNamePtr p_method, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_argument_count, GDExtensionUninitializedVariantPtr r_return, GDExtensionCallError *r_error);
+void variant_stringify(GDExtensionConstVariantPtr p_self, GDExtensionStringPtr r_ret);
+GDExtensionVariantType variant_get_type(GDExtensionConstVariantPtr p_self);
+GDExtensionBool variant_can_convert_strict(GDExtensionVariantType p_from, GDExtensionVariantType p_to);
+GDExtensionVariantFromTypeConstructorFunc get_variant_from_type_constructor(GDExtensionVariantType p_type);
+GDExtensionTypeFromVariantConstructorFunc get_variant_to_type_constructor(GDExtensionVariantType p_type);
+GDExtensionPtrBuiltInMethod variant_get_ptr_builtin_method(GDExtensionVariantType p_type, GDExtensionConstStringNamePtr p_method, GDExtensionInt p_hash);
+GDExtensionPtrConstructor variant_get_ptr_constructor(GDExtensionVariantType p_type, int32_t p_constructor);
+GDExtensionPtrDestructor variant_get_ptr_destructor(GDExtensionVariantType p_type);
+GDExtensionPtrUtilityFunction variant_get_ptr_utility_function(GDExtensionConstStringNamePtr p_function, GDExtensionInt p_hash);
+void string_new_with_latin1_chars(GDExtensionUninitializedStringPtr r_dest, const char *p_contents);
+GDExtensionInt string_new_with_utf8_chars_and_len2(GDExtensionUninitializedStringPtr r_dest, const char *p_contents, GDExtensionInt p_size);
+GDExtensionInt string_to_utf8_chars(GDExtensionConstStringPtr p_self, char *r_text, GDExtensionInt p_max_write_length);
+void string_name_new_with_latin1_chars(GDExtensionUninitializedStringNamePtr r_dest, const char *p_contents, GDExtensionBool p_is_static);
+void string_name_new_with_utf8_chars_and_len(GDExtensionUninitializedStringNamePtr r_dest, const char *p_contents, GDExtensionInt p_size);
+uint8_t * packed_byte_array_operator_index(GDExtensionTypePtr p_self, GDExtensionInt p_index);
+const uint8_t * packed_byte_array_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionInt p_index);
+int32_t * packed_int32_array_operator_index(GDExtensionTypePtr p_self, GDExtensionInt p_index);
+const int32_t * packed_int32_array_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionInt p_index);
+int64_t * packed_int64_array_operator_index(GDExtensionTypePtr p_self, GDExtensionInt p_index);
+const int64_t * packed_int64_array_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionInt p_index);
+GDExtensionStringPtr packed_string_array_operator_index(GDExtensionTypePtr p_self, GDExtensionInt p_index);
+GDExtensionStringPtr packed_string_array_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionInt p_index);
+GDExtensionVariantPtr array_operator_index(GDExtensionTypePtr p_self, GDExtensionInt p_index);
+GDExtensionVariantPtr array_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionInt p_index);
+GDExtensionVariantPtr dictionary_operator_index(GDExtensionTypePtr p_self, GDExtensionConstVariantPtr p_key);
+GDExtensionVariantPtr dictionary_operator_index_const(GDExtensionConstTypePtr p_self, GDExtensionConstVariantPtr p_key);
+void object_method_bind_ptrcall(GDExtensionMethodBindPtr p_method_bind, GDExtensionObjectPtr p_instance, const GDExtensionConstTypePtr *p_args, GDExtensionTypePtr r_ret);
+void object_destroy(GDExtensionObjectPtr p_o);
+GDExtensionObjectPtr global_get_singleton(GDExtensionConstStringNamePtr p_name);
+void * object_get_instance_binding(GDExtensionObjectPtr p_o, void *p_token, const GDExtensionInstanceBindingCallbacks *p_callbacks);
+void object_set_instance_binding(GDExtensionObjectPtr p_o, void *p_token, void *p_binding, const GDExtensionInstanceBindingCallbacks *p_callbacks);
+void object_set_instance(GDExtensionObjectPtr p_o, GDExtensionConstStringNamePtr p_classname, GDExtensionClassInstancePtr p_instance);
+GDExtensionObjectPtr object_get_instance_from_id(GDObjectInstanceID p_instance_id);
+GDObjectInstanceID object_get_instance_id(GDExtensionConstObjectPtr p_object);
+GDExtensionBool object_has_script_method(GDExtensionConstObjectPtr p_object, GDExtensionConstStringNamePtr p_method);
+void object_call_script_method(GDExtensionObjectPtr p_object, GDExtensionConstStringNamePtr p_method, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_argument_count, GDExtensionUninitializedVariantPtr r_return, GDExtensionCallError *r_error);
+GDExtensionObjectPtr ref_get_object(GDExtensionConstRefPtr p_ref);
+void ref_set_object(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object);
+GDExtensionObjectPtr classdb_construct_object3(GDExtensionConstStringNamePtr p_classname);
+GDExtensionMethodBindPtr classdb_get_method_bind(GDExtensionConstStringNamePtr p_classname, GDExtensionConstStringNamePtr p_methodname, GDExtensionInt p_hash);
+void classdb_register_extension_class6(GDExtensionClassLibraryPtr p_library, GDExtensionConstStringNamePtr p_class_name, GDExtensionConstStringNamePtr p_parent_class_name, const GDExtensionClassCreationInfo6 *p_extension_funcs);
+void classdb_register_extension_class_method(GDExtensionClassLibraryPtr, GDExtensionConstStringNamePtr p_class_name, const GDExtensionClassMethodInfo *p_method_info);
+void classdb_register_extension_class_integer_constant(GDExtensionClassLibraryPtr, GDExtensionConstStringNamePtr p_class_name, GDExtensionConstStringNamePtr p_enum_name, GDExtensionConstStringNamePtr p_constant_name, GDExtensionInt p_constant_value, GDExtensionBool p_is_bitfield);
+void classdb_unregister_extension_class(GDExtensionClassLibraryPtr, GDExtensionConstStringNamePtr p_class_name);
+
+} // namespace qm::host::iface

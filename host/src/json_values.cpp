@@ -1,0 +1,227 @@
+#include "qm_host/json_values.hpp"
+
+#include "qm_host/object.hpp"
+#include "qm_host/variant_text.hpp"
+
+#include <cmath>
+
+namespace qm::host {
+namespace {
+
+int hex_digit(char p_char) {
+	if (p_char >= '0' && p_char <= '9') {
+		return p_char - '0';
+	}
+	if (p_char >= 'a' && p_char <= 'f') {
+		return p_char - 'a' + 10;
+	}
+	if (p_char >= 'A' && p_char <= 'F') {
+		return p_char - 'A' + 10;
+	}
+	return -1;
+}
+
+PackedByteArray bytes_from_hex(const std::string &p_hex) {
+	if (p_hex.size() % 2 != 0) {
+		throw JsonValueError("$bytes needs an even number of hex digits");
+	}
+	std::vector<uint8_t> bytes;
+	for (size_t i = 0; i < p_hex.size(); i += 2) {
+		const int high = hex_digit(p_hex[i]);
+		const int low = hex_digit(p_hex[i + 1]);
+		if (high < 0 || low < 0) {
+			throw JsonValueError("$bytes holds a character that is not a hex digit");
+		}
+		bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+	}
+	return PackedByteArray(std::move(bytes));
+}
+
+std::string hex_from_bytes(const PackedByteArray &p_bytes) {
+	static const char digits[] = "0123456789abcdef";
+	std::string out;
+	for (uint8_t byte : p_bytes.values()) {
+		out.push_back(digits[byte >> 4]);
+		out.push_back(digits[byte & 15]);
+	}
+	return out;
+}
+
+const Json &array_field(const Json &p_json, const char *p_key) {
+	const Json &value = p_json.at(p_key);
+	if (!value.is_array()) {
+		throw JsonValueError(std::string(p_key) + " needs an array");
+	}
+	return value;
+}
+
+std::vector<float> floats(const Json &p_json, const char *p_key, size_t p_count) {
+	const Json &values = array_field(p_json, p_key);
+	if (values.size() != p_count) {
+		throw JsonValueError(std::string(p_key) + " needs " + std::to_string(p_count) + " numbers");
+	}
+	std::vector<float> out;
+	for (const Json &value : values) {
+		if (!value.is_number()) {
+			throw JsonValueError(std::string(p_key) + " needs numbers");
+		}
+		out.push_back(value.get<float>());
+	}
+	return out;
+}
+
+template <class P>
+P integers(const Json &p_json, const char *p_key) {
+	std::vector<typename P::value_type> values;
+	for (const Json &value : array_field(p_json, p_key)) {
+		if (!value.is_number_integer()) {
+			throw JsonValueError(std::string(p_key) + " needs integers");
+		}
+		values.push_back(static_cast<typename P::value_type>(value.get<int64_t>()));
+	}
+	return P(std::move(values));
+}
+
+Variant tagged_value(const Json &p_json) {
+	const std::string &tag = p_json.begin().key();
+	const Json &value = p_json.begin().value();
+	if (tag == "$bytes") {
+		return Variant(bytes_from_hex(value.get<std::string>()));
+	}
+	if (tag == "$int32s") {
+		return Variant(integers<PackedInt32Array>(p_json, "$int32s"));
+	}
+	if (tag == "$int64s") {
+		return Variant(integers<PackedInt64Array>(p_json, "$int64s"));
+	}
+	if (tag == "$strings") {
+		std::vector<String> strings;
+		for (const Json &item : array_field(p_json, "$strings")) {
+			strings.emplace_back(std::string_view(item.get<std::string>()));
+		}
+		return Variant(PackedStringArray(std::move(strings)));
+	}
+	if (tag == "$name") {
+		return Variant(StringName(std::string_view(value.get<std::string>())));
+	}
+	if (tag == "$vector2") {
+		const std::vector<float> v = floats(p_json, "$vector2", 2);
+		return Variant(Vector2{v[0], v[1]});
+	}
+	if (tag == "$rect2") {
+		const std::vector<float> v = floats(p_json, "$rect2", 4);
+		return Variant(Rect2{{v[0], v[1]}, {v[2], v[3]}});
+	}
+	if (tag == "$dict") {
+		Dictionary dict;
+		for (const Json &pair : array_field(p_json, "$dict")) {
+			if (!pair.is_array() || pair.size() != 2) {
+				throw JsonValueError("$dict needs [key, value] pairs");
+			}
+			dict.set(variant_from_json(pair[0]), variant_from_json(pair[1]));
+		}
+		return Variant(dict);
+	}
+	throw JsonValueError("unknown value tag " + tag);
+}
+
+} // namespace
+
+Variant variant_from_json(const Json &p_json) {
+	try {
+		switch (p_json.type()) {
+			case Json::value_t::null: return Variant();
+			case Json::value_t::boolean: return Variant(p_json.get<bool>());
+			case Json::value_t::number_integer: return Variant(p_json.get<int64_t>());
+			case Json::value_t::number_unsigned: {
+				const uint64_t value = p_json.get<uint64_t>();
+				if (value > static_cast<uint64_t>(INT64_MAX)) {
+					throw JsonValueError("integer out of the 64-bit signed range");
+				}
+				return Variant(static_cast<int64_t>(value));
+			}
+			case Json::value_t::number_float: return Variant(p_json.get<double>());
+			case Json::value_t::string: return Variant(String(std::string_view(p_json.get_ref<const std::string &>())));
+			case Json::value_t::array: {
+				Array array;
+				for (const Json &item : p_json) {
+					array.push_back(variant_from_json(item));
+				}
+				return Variant(array);
+			}
+			case Json::value_t::object: {
+				if (p_json.size() == 1 && p_json.begin().key().rfind('$', 0) == 0) {
+					return tagged_value(p_json);
+				}
+				Dictionary dict;
+				for (const auto &[key, value] : p_json.items()) {
+					dict.set(Variant(String(std::string_view(key))), variant_from_json(value));
+				}
+				return Variant(dict);
+			}
+			default: throw JsonValueError("unsupported JSON value");
+		}
+	} catch (const nlohmann::json::exception &error) {
+		throw JsonValueError(error.what());
+	}
+}
+
+Json json_from_variant(const Variant &p_value) {
+	switch (p_value.type()) {
+		case GDEXTENSION_VARIANT_TYPE_NIL: return nullptr;
+		case GDEXTENSION_VARIANT_TYPE_BOOL: return p_value.as<bool>();
+		case GDEXTENSION_VARIANT_TYPE_INT: return p_value.as<int64_t>();
+		case GDEXTENSION_VARIANT_TYPE_FLOAT: return p_value.as<double>();
+		case GDEXTENSION_VARIANT_TYPE_STRING: return p_value.as<String>().utf8();
+		case GDEXTENSION_VARIANT_TYPE_STRING_NAME: return Json{{"$name", p_value.as<StringName>().utf8()}};
+		case GDEXTENSION_VARIANT_TYPE_VECTOR2: {
+			const Vector2 &v = p_value.as<Vector2>();
+			return Json{{"$vector2", {v.x, v.y}}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_RECT2: {
+			const Rect2 &r = p_value.as<Rect2>();
+			return Json{{"$rect2", {r.position.x, r.position.y, r.size.x, r.size.y}}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_ARRAY: {
+			Json out = Json::array();
+			for (const Variant &item : p_value.as<Array>().items()) {
+				out.push_back(json_from_variant(item));
+			}
+			return out;
+		}
+		case GDEXTENSION_VARIANT_TYPE_DICTIONARY: {
+			const Dictionary &dict = p_value.as<Dictionary>();
+			bool string_keys = true;
+			for (const auto &entry : dict.entries()) {
+				string_keys = string_keys && entry.first.type() == GDEXTENSION_VARIANT_TYPE_STRING;
+			}
+			if (string_keys) {
+				Json out = Json::object();
+				for (const auto &[key, value] : dict.entries()) {
+					out[key.as<String>().utf8()] = json_from_variant(value);
+				}
+				return out;
+			}
+			Json pairs = Json::array();
+			for (const auto &[key, value] : dict.entries()) {
+				pairs.push_back(Json::array({json_from_variant(key), json_from_variant(value)}));
+			}
+			return Json{{"$dict", pairs}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: return Json{{"$bytes", hex_from_bytes(p_value.as<PackedByteArray>())}};
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY: return Json{{"$int32s", p_value.as<PackedInt32Array>().values()}};
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY: return Json{{"$int64s", p_value.as<PackedInt64Array>().values()}};
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: {
+			Json out = Json::array();
+			for (const String &item : p_value.as<PackedStringArray>().values()) {
+				out.push_back(item.utf8());
+			}
+			return Json{{"$strings", out}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_OBJECT: return p_value.object() ? Json{{"$object", stringify(p_value)}} : Json(nullptr);
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE: return Json{{"$callable", stringify(p_value)}};
+		default: return Json{{"$unsupported", variant_type_name(p_value.type())}};
+	}
+}
+
+} // namespace qm::host

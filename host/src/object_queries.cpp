@@ -1,0 +1,95 @@
+#include "qm_host/object_queries.hpp"
+
+namespace qm::host {
+
+std::optional<Variant> get_property(HostObject &p_object, const std::string &p_name) {
+	if (p_object.extension == nullptr || p_object.extension->info.get_func == nullptr) {
+		return std::nullopt;
+	}
+	StringName name(p_name);
+	Variant value;
+	if (!p_object.extension->info.get_func(p_object.instance, &name, &value)) {
+		return std::nullopt;
+	}
+	return value;
+}
+
+bool set_property(HostObject &p_object, const std::string &p_name, const Variant &p_value) {
+	if (p_object.extension == nullptr || p_object.extension->info.set_func == nullptr) {
+		return false;
+	}
+	StringName name(p_name);
+	return p_object.extension->info.set_func(p_object.instance, &name, &p_value);
+}
+
+std::vector<PropertyDescription> property_list(HostObject &p_object) {
+	std::vector<PropertyDescription> out;
+	if (p_object.extension == nullptr || p_object.extension->info.get_property_list_func == nullptr) {
+		return out;
+	}
+	const GDExtensionClassCreationInfo6 &info = p_object.extension->info;
+	uint32_t count = 0;
+	const GDExtensionPropertyInfo *list = info.get_property_list_func(p_object.instance, &count);
+	for (uint32_t i = 0; list != nullptr && i < count; ++i) {
+		out.push_back(describe_property(list[i]));
+	}
+	if (info.free_property_list_func != nullptr) {
+		info.free_property_list_func(p_object.instance, list, count);
+	}
+	return out;
+}
+
+void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed) {
+	if (p_object.extension != nullptr && p_object.extension->info.notification_func != nullptr) {
+		p_object.extension->info.notification_func(p_object.instance, p_what, p_reversed);
+	}
+}
+
+std::string object_to_string(HostObject &p_object) {
+	if (p_object.extension != nullptr && p_object.extension->info.to_string_func != nullptr) {
+		String text;
+		GDExtensionBool valid = 0;
+		p_object.extension->info.to_string_func(p_object.instance, &valid, &text);
+		return text.utf8();
+	}
+	return "<" + p_object.class_name() + "#" + std::to_string(p_object.id) + ">";
+}
+
+bool reference_object(HostObject &p_object) {
+	if (p_object.refcount <= 0) {
+		return false;
+	}
+	const int64_t count = ++p_object.refcount;
+	if (p_object.extension != nullptr && p_object.extension->info.reference_func != nullptr) {
+		p_object.extension->info.reference_func(p_object.instance);
+	}
+	if (count <= 2) {
+		for (const InstanceBinding &binding : p_object.bindings) {
+			if (binding.callbacks.reference_callback != nullptr) {
+				binding.callbacks.reference_callback(binding.token, binding.binding, true);
+			}
+		}
+	}
+	return true;
+}
+
+bool unreference_object(HostObject &p_object) {
+	if (p_object.refcount <= 0) {
+		return false;
+	}
+	const int64_t count = --p_object.refcount;
+	bool die = count == 0;
+	if (p_object.extension != nullptr && p_object.extension->info.unreference_func != nullptr) {
+		p_object.extension->info.unreference_func(p_object.instance);
+	}
+	if (count <= 1) {
+		for (const InstanceBinding &binding : p_object.bindings) {
+			if (binding.callbacks.reference_callback != nullptr) {
+				die = binding.callbacks.reference_callback(binding.token, binding.binding, false) && die;
+			}
+		}
+	}
+	return die;
+}
+
+} // namespace qm::host

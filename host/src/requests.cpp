@@ -1,0 +1,106 @@
+#include "qm_host/requests.hpp"
+
+#include "qm_host/calls.hpp"
+#include "qm_host/class_db.hpp"
+
+namespace qm::host {
+namespace {
+
+Json answer_call(const Json &p_request) {
+	const std::string target = p_request.at("call").get<std::string>();
+	const size_t dot = target.rfind('.');
+	if (dot == std::string::npos) {
+		return Json{{"error", "\"call\" needs Class.method"}};
+	}
+	std::vector<Variant> args;
+	if (p_request.contains("args")) {
+		for (const Json &arg : p_request.at("args")) {
+			args.push_back(variant_from_json(arg));
+		}
+	}
+	const std::string path = p_request.value("path", std::string("call"));
+	if (path != "call" && path != "ptrcall") {
+		return Json{{"error", "\"path\" is \"call\" or \"ptrcall\""}};
+	}
+	const CallOutcome outcome = call_static(target.substr(0, dot), target.substr(dot + 1), args, path == "call" ? CallPath::Variant : CallPath::Ptr);
+	if (outcome.refused) {
+		return Json{{"call_error", outcome.call_error}};
+	}
+	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}};
+}
+
+} // namespace
+
+Json describe_classes() {
+	Json classes = Json::array();
+	for (const ExtensionClass *cls : registered_classes()) {
+		Json methods = Json::array();
+		for (const ExtensionMethod &method : cls->methods) {
+			Json args = Json::array();
+			for (const PropertyDescription &arg : method.arguments) {
+				args.push_back(arg.name);
+			}
+			methods.push_back(Json{{"name", method.name}, {"args", args}, {"static", method.is_static()}, {"const", method.is_const()}});
+		}
+		Json constants = Json::array();
+		for (const ExtensionConstant &constant : cls->constants) {
+			constants.push_back(Json{{"enum", constant.enum_name}, {"name", constant.name}, {"value", constant.value}, {"bitfield", constant.bitfield}});
+		}
+		classes.push_back(Json{{"name", cls->name}, {"parent", cls->parent}, {"abstract", cls->is_abstract()}, {"methods", methods}, {"constants", constants}});
+	}
+	return classes;
+}
+
+Json answer_request(const Json &p_request) {
+	try {
+		if (!p_request.is_object()) {
+			return Json{{"error", "a request is a JSON object"}};
+		}
+		if (p_request.contains("call")) {
+			return answer_call(p_request);
+		}
+		if (p_request.value("classes", false)) {
+			return Json{{"result", describe_classes()}};
+		}
+		return Json{{"error", "unknown request"}};
+	} catch (const JsonValueError &error) {
+		return Json{{"error", std::string("bad value: ") + error.what()}};
+	} catch (const nlohmann::json::exception &error) {
+		return Json{{"error", error.what()}};
+	}
+}
+
+std::vector<std::string> check_case(const Json &p_case) {
+	std::vector<std::string> failures;
+	std::vector<std::string> paths;
+	if (p_case.contains("path")) {
+		paths.push_back(p_case.at("path").get<std::string>());
+	} else {
+		paths = {"call", "ptrcall"};
+	}
+	const Json expect = p_case.at("expect");
+	for (const std::string &path : paths) {
+		Json request = p_case;
+		request.erase("expect");
+		request["path"] = path;
+		const Json answer = answer_request(request);
+		Json compared = answer;
+		// An expectation may leave out the message lists when they are empty.
+		for (const char *key : {"warnings", "errors"}) {
+			if (!expect.contains(key) && compared.contains(key) && compared[key].empty()) {
+				compared.erase(key);
+			}
+		}
+		// Typed and untyped scripts word refusals differently: a case names
+		// the Variant path's text, and the ptrcall path need only refuse too.
+		if (path == "ptrcall" && expect.contains("call_error") && compared.contains("call_error")) {
+			continue;
+		}
+		if (compared != expect) {
+			failures.push_back(p_case.at("call").get<std::string>() + " by " + path + ": expected " + expect.dump() + ", got " + answer.dump());
+		}
+	}
+	return failures;
+}
+
+} // namespace qm::host
