@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -421,6 +422,23 @@ TEST_F(SealedPackTest, PlainEntryReadsStopAtItsSize) {
 	f->seek(UINT64_MAX);
 	EXPECT_TRUE(f->eof_reached());
 	EXPECT_EQ(f->get_buffer(buf, 1), 0u);
+}
+
+// The fuzz target's seeds must stay valid packs for the test key, or the
+// fuzzer never gets past the trailer check.
+TEST_F(SealedPackTest, SeedCorpusPacksAreValid) {
+	int packs = 0;
+	for (const auto &entry : std::filesystem::directory_iterator(QM_FUZZ_CORPUS_DIR)) {
+		const std::string name = entry.path().filename().string();
+		if (name.find("pack") == std::string::npos) {
+			continue;
+		}
+		SCOPED_TRACE(name);
+		Vector<SealedPackEntry> entries;
+		EXPECT_TRUE(read_directory(entry.path().string(), entries));
+		packs++;
+	}
+	EXPECT_GT(packs, 0);
 }
 
 } // namespace
