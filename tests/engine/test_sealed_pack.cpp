@@ -274,6 +274,21 @@ TEST_F(SealedPackTest, MissingOrUnreadablePathIsRefused) {
 	EXPECT_EQ(registry.get_file_count(), 0);
 }
 
+// Path bytes go through the engine's UTF-8 decoder as they are: malformed
+// sequences become U+FFFD (the decoder reports them) and the pack still loads.
+TEST_F(SealedPackTest, MalformedUtf8PathIsDecodedNotRefused) {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://caf\xC3\xA9.txt", bytes_of("accent"));
+	w.add("res://bad\xFFname.txt", bytes_of("replaced"));
+	const std::string path = write_pack(w.build());
+
+	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	EXPECT_EQ(read_registered("res://caf\xC3\xA9.txt"), "accent");
+	EXPECT_EQ(read_registered("res://bad\xEF\xBF\xBDname.txt"), "replaced");
+	EXPECT_EQ(output.errors.size(), 1u);
+}
+
 TEST_F(SealedPackTest, FilesAreServedUnderTheirSimplifiedPaths) {
 	SealedPackWriter w;
 	w.key = kKey;

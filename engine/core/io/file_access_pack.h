@@ -2,6 +2,9 @@
 
 // The pack registry and its pack sources. PackedSourcePCK opens sealed packs
 // only: the trailer, the encrypted directory and the key are in sealed_pack.h.
+// PackedSourcePCK::try_open_pack is defined in file_access_pack.cpp; the
+// registry, PackedSourcePCK::get_file and FileAccessPack keep the engine's
+// behaviour (built here from the stand-in's file_access_pack_registry.cpp).
 
 #include "core/io/file_access.h"
 #include "core/string/ustring.h"

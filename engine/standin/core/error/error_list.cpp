@@ -30,7 +30,7 @@ const char *error_names[] = {
 	"Can't resolve",
 	"Connection error",
 	"Can't acquire resource",
-	"Can't fork",
+	"Can't fork process",
 	"Invalid data",
 	"Invalid parameter",
 	"Already exists",
