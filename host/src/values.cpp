@@ -175,6 +175,23 @@ void StringName::construct_static(void *p_slot, std::u32string_view p_text) {
 	count_gone(GDEXTENSION_VARIANT_TYPE_STRING_NAME);
 }
 
+void StringName::retain(Entry *p_entry) {
+	if (p_entry != nullptr) {
+		++p_entry->refs;
+	}
+}
+
+void StringName::release(Entry *p_entry) {
+	unintern(p_entry);
+}
+
+StringName StringName::from_entry(Entry *p_entry) {
+	StringName name;
+	retain(p_entry);
+	name.entry_ = p_entry;
+	return name;
+}
+
 const std::u32string &StringName::text() const {
 	return entry_ ? entry_->text : empty_text();
 }
@@ -189,23 +206,28 @@ Callable::Callable() noexcept {
 	count_made(GDEXTENSION_VARIANT_TYPE_CALLABLE);
 }
 
-Callable::Callable(uint64_t p_object_id, StringName p_method) :
-		object_id_(p_object_id), method_(std::move(p_method)) {
+Callable::Callable(uint64_t p_object_id, const StringName &p_method) :
+		object_id_(p_object_id), method_(p_method.entry()) {
+	StringName::retain(method_);
 	count_made(GDEXTENSION_VARIANT_TYPE_CALLABLE);
 }
 
 Callable::Callable(const Callable &p_other) :
 		object_id_(p_other.object_id_), method_(p_other.method_) {
+	StringName::retain(method_);
 	count_made(GDEXTENSION_VARIANT_TYPE_CALLABLE);
 }
 
 Callable &Callable::operator=(const Callable &p_other) {
+	StringName::retain(p_other.method_);
+	StringName::release(method_);
 	object_id_ = p_other.object_id_;
 	method_ = p_other.method_;
 	return *this;
 }
 
 Callable::~Callable() {
+	StringName::release(method_);
 	count_gone(GDEXTENSION_VARIANT_TYPE_CALLABLE);
 }
 

@@ -62,6 +62,11 @@ public:
 	bool operator==(const StringName &p_other) const { return entry_ == p_other.entry_; }
 
 	struct Entry;
+	// Raw entry handling for values that hold a name without being one.
+	Entry *entry() const { return entry_; }
+	static void retain(Entry *p_entry);
+	static void release(Entry *p_entry);
+	static StringName from_entry(Entry *p_entry);
 
 private:
 	Entry *entry_ = nullptr;
@@ -83,18 +88,18 @@ struct Rect2 {
 class Callable {
 public:
 	Callable() noexcept;
-	Callable(uint64_t p_object_id, StringName p_method);
+	Callable(uint64_t p_object_id, const StringName &p_method);
 	Callable(const Callable &p_other);
 	Callable &operator=(const Callable &p_other);
 	~Callable();
 
 	uint64_t object_id() const { return object_id_; }
-	const StringName &method() const { return method_; }
+	StringName method() const { return StringName::from_entry(method_); }
 	bool is_null() const { return object_id_ == 0; }
 
 private:
 	uint64_t object_id_ = 0;
-	StringName method_;
+	StringName::Entry *method_ = nullptr; // held, but not counted as a name of its own
 };
 
 // Shared (reference) semantics, like the engine's Array.

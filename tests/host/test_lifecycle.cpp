@@ -1,0 +1,227 @@
+#include "engine_fixture.hpp"
+
+#include "qm_host/calls.hpp"
+#include "qm_host/class_db.hpp"
+#include "qm_host/object_queries.hpp"
+#include "qm_host/requests.hpp"
+#include "qm_host/variant_text.hpp"
+
+namespace qm::host::testing {
+namespace {
+
+HostOptions fake_library() {
+	HostOptions options;
+	options.library_path = QM_FAKE_EXTENSION;
+	return options;
+}
+
+std::vector<std::string> class_names() {
+	std::vector<std::string> names;
+	for (const ExtensionClass *cls : registered_classes()) {
+		names.push_back(cls->name);
+	}
+	return names;
+}
+
+class Lifecycle : public EngineTest {};
+
+TEST_F(Lifecycle, LevelsUpRegisterAndLevelsDownUnregisterWithoutLeaks) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.start()) << host.load_error();
+	EXPECT_EQ(class_names(), (std::vector<std::string>{"FakeCodec", "FakeThing"}));
+	const ShutdownReport report = host.stop();
+	EXPECT_TRUE(report.clean()) << report.text();
+	EXPECT_TRUE(registered_classes().empty());
+}
+
+TEST_F(Lifecycle, OnlyTheLevelTheLibraryAsksForRegistersAnything) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.open());
+	EXPECT_EQ(host.initialization().minimum_initialization_level, GDEXTENSION_INITIALIZATION_SCENE);
+	for (GDExtensionInitializationLevel level : {GDEXTENSION_INITIALIZATION_CORE, GDEXTENSION_INITIALIZATION_SERVERS, GDEXTENSION_INITIALIZATION_EDITOR}) {
+		host.initialize_level(level);
+		EXPECT_TRUE(registered_classes().empty()) << "level " << level;
+	}
+	EXPECT_TRUE(host.call_entry());
+	EXPECT_TRUE(host.stop().clean());
+}
+
+TEST_F(Lifecycle, ALeakedValueFailsTheShutdownCheck) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.start());
+	EXPECT_FALSE(call_static("FakeCodec", "leak", {}, CallPath::Variant).refused);
+	const ShutdownReport report = host.stop();
+	EXPECT_EQ(report.problems, std::vector<std::string>{"leaked 1 Callable"});
+	live_values() = LiveValues{}; // the leak was the point of this test
+}
+
+TEST_F(Lifecycle, ALeftRegisteredClassFailsTheShutdownCheck) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.open());
+	host.initialize_level(GDEXTENSION_INITIALIZATION_SCENE);
+	// A class the library registers but never takes back.
+	register_extension_class(host.library_token(), "Straggler", "RefCounted", GDExtensionClassCreationInfo6{});
+	const ShutdownReport report = host.stop();
+	EXPECT_EQ(report.problems, std::vector<std::string>{"class 'Straggler' was not unregistered"});
+}
+
+struct RefusalCase {
+	const char *name;
+	HostOptions options;
+	std::vector<std::string> printed;
+};
+
+TEST_F(Lifecycle, RefusedEntriesReturnFalseAndThePrintedReasonIsKept) {
+	std::vector<RefusalCase> cases;
+	{
+		RefusalCase c{"legacy interface", fake_library(), {"Cannot load a GDExtension built for Godot 4.1+ in Godot 4.0."}};
+		c.options.legacy_interface = true;
+		cases.push_back(c);
+	}
+	{
+		RefusalCase c{"withheld function", fake_library(), {"Unable to load GDExtension interface function variant_destroy()"}};
+		c.options.withheld = {"variant_destroy"};
+		cases.push_back(c);
+	}
+	{
+		RefusalCase c{"older engine", fake_library(), {"engine too old"}};
+		c.options.version = EngineVersion{4, 6, 3};
+		cases.push_back(c);
+	}
+	for (const RefusalCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		Host host(c.options);
+		EXPECT_FALSE(host.start());
+		EXPECT_FALSE(host.is_open());
+		EXPECT_EQ(messages().errors, c.printed);
+		EXPECT_EQ(host.load_error(), "GDExtension initialization function 'quillmere_native_init' returned an error.");
+	}
+}
+
+class Calls : public EngineTest {
+protected:
+	void SetUp() override {
+		EngineTest::SetUp();
+		host_ = std::make_unique<Host>(fake_library());
+		ASSERT_TRUE(host_->start());
+	}
+	void TearDown() override {
+		const ShutdownReport report = host_->stop();
+		EXPECT_TRUE(report.clean()) << report.text();
+		host_.reset();
+		EngineTest::TearDown();
+	}
+	std::unique_ptr<Host> host_;
+};
+
+TEST_F(Calls, BothPathsAgreeOnResultsKeyOrderAndWarnings) {
+	Dictionary nested;
+	nested.set(Variant("z"), Variant(PackedByteArray(std::vector<uint8_t>{1, 2})));
+	nested.set(Variant("a"), Variant(1.5));
+	const std::vector<std::pair<std::string, std::vector<Variant>>> cases = {
+		{"add", {Variant(2), Variant(40)}},
+		{"echo", {Variant(nested)}},
+		{"warn", {}},
+	};
+	for (const auto &[method, args] : cases) {
+		SCOPED_TRACE(method);
+		const BothWays both = call_static_both_ways("FakeCodec", method, args);
+		EXPECT_TRUE(both.agree) << both.difference;
+		EXPECT_FALSE(both.by_variant.refused) << both.by_variant.call_error;
+	}
+	EXPECT_EQ(call_static("FakeCodec", "add", {Variant(2), Variant(40)}, CallPath::Ptr).result.as<int64_t>(), 42);
+	EXPECT_EQ(call_static("FakeCodec", "warn", {}, CallPath::Ptr).warnings, std::vector<std::string>{"a1"});
+}
+
+TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
+	struct Case {
+		std::string method;
+		std::vector<Variant> args;
+		CallPath path;
+		std::string text;
+	};
+	const std::vector<Case> cases = {
+		{"echo", {}, CallPath::Variant, "Invalid call to function 'echo' in base 'FakeCodec'. Expected 1 argument(s)."},
+		{"echo", {Variant(1)}, CallPath::Variant, "Invalid type in function 'echo' in base 'FakeCodec'. Cannot convert argument 1 from int to Dictionary."},
+		{"nothing", {}, CallPath::Variant, "Invalid call. Nonexistent function 'nothing' in base 'FakeCodec'."},
+		{"echo", {}, CallPath::Ptr, "Too few arguments for \"echo()\" call. Expected at least 1 but received 0."},
+		{"add", {Variant(1), Variant(2), Variant(3)}, CallPath::Ptr, "Too many arguments for \"add()\" call. Expected at most 2 but received 3."},
+		{"add", {Variant(1), Variant("2")}, CallPath::Ptr, "Invalid argument for \"add()\" function: argument 2 should be \"int\" but is \"String\"."},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		const CallOutcome outcome = call_static("FakeCodec", c.method, c.args, c.path);
+		EXPECT_TRUE(outcome.refused);
+		EXPECT_EQ(outcome.call_error, c.text);
+	}
+	EXPECT_EQ(call_static("Missing", "decode", {}, CallPath::Variant).call_error, "Identifier \"Missing\" not declared in the current scope.");
+}
+
+TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
+	EXPECT_EQ(instantiate("FakeCodec"), nullptr);
+	EXPECT_EQ(messages().errors, std::vector<std::string>{"Class 'FakeCodec' or its base class cannot be instantiated."});
+	HostObject *thing = instantiate("FakeThing");
+	ASSERT_NE(thing, nullptr);
+	EXPECT_EQ(thing->class_name(), "FakeThing");
+	EXPECT_EQ(thing->refcount, 1);
+	EXPECT_EQ(object_to_string(*thing), "<FakeThing#" + std::to_string(thing->id) + ">");
+	EXPECT_FALSE(get_property(*thing, "anything").has_value());
+	EXPECT_TRUE(property_list(*thing).empty());
+	const Variant held(thing); // a script's variable
+	release_object(thing); // the creator's reference
+	EXPECT_EQ(call_method(thing, "get_class", {}, CallPath::Variant).result.as<String>().utf8(), "FakeThing");
+}
+
+TEST_F(Calls, CaseFilesRunThroughBothPaths) {
+	const std::vector<Json> cases = {
+		Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 3}})"),
+		Json::parse(R"({"call": "FakeCodec.echo", "args": [{"b": {"$name": "n"}, "a": [1, 2.0]}], "expect": {"result": {"b": {"$name": "n"}, "a": [1, 2.0]}}})"),
+		Json::parse(R"({"call": "FakeCodec.echo", "args": [{"$dict": [[1, "x"]]}], "expect": {"result": {"$dict": [[1, "x"]]}}})"),
+		Json::parse(R"({"call": "FakeCodec.warn", "args": [], "expect": {"result": null, "warnings": ["a1"], "errors": []}})"),
+		Json::parse(R"({"call": "FakeCodec.echo", "args": [], "expect": {"call_error": "Invalid call to function 'echo' in base 'FakeCodec'. Expected 1 argument(s)."}})"),
+	};
+	for (const Json &c : cases) {
+		EXPECT_EQ(check_case(c), std::vector<std::string>{});
+	}
+	const Json wrong = Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 4}})");
+	EXPECT_EQ(check_case(wrong).size(), 2u);
+}
+
+TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
+	const Json classes = describe_classes();
+	ASSERT_EQ(classes.size(), 2u);
+	EXPECT_EQ(classes[0]["name"], "FakeCodec");
+	EXPECT_EQ(classes[0]["parent"], "RefCounted");
+	EXPECT_EQ(classes[0]["abstract"], true);
+	EXPECT_EQ(classes[0]["methods"][0], Json::parse(R"({"name": "add", "args": ["a", "b"], "static": true, "const": false})"));
+	EXPECT_EQ(classes[0]["constants"], Json::parse(R"([
+		{"enum": "FakeCodec.Mode", "name": "NONE", "value": 0, "bitfield": false},
+		{"enum": "FakeCodec.Mode", "name": "PLAY", "value": 1, "bitfield": false}])"));
+	EXPECT_EQ(classes[1]["abstract"], false);
+}
+
+TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
+	register_extension_class(host_->library_token(), "FakeCodec", "RefCounted", GDExtensionClassCreationInfo6{});
+	register_extension_class(host_->library_token(), "Orphan", "NoSuchParent", GDExtensionClassCreationInfo6{});
+	register_extension_constant("FakeCodec", "", "NONE", 5, false);
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Attempt to register extension class 'FakeCodec', which appears to be already registered.",
+		"Attempt to register an extension class 'Orphan' using non-existing parent class 'NoSuchParent'.",
+		"Method/function failed.",
+	}));
+	EXPECT_EQ(find_extension_class("FakeCodec")->constants.size(), 2u);
+}
+
+TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {
+	reset_call_counts();
+	call_static("FakeCodec", "add", {Variant(1), Variant(2)}, CallPath::Variant);
+	EXPECT_EQ(call_count("variant_get_type"), 2);
+	EXPECT_EQ(call_count("variant_to.INT"), 2);
+	EXPECT_EQ(call_count("variant_new_copy"), 1);
+	reset_call_counts();
+	call_static("FakeCodec", "add", {Variant(1), Variant(2)}, CallPath::Ptr);
+	EXPECT_EQ(total_call_count(), 0);
+}
+
+} // namespace
+} // namespace qm::host::testing

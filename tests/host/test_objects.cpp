@@ -1,0 +1,123 @@
+#include "engine_fixture.hpp"
+
+#include "qm_host/class_db.hpp"
+
+#include <cstring>
+#include <set>
+
+namespace qm::host::testing {
+namespace {
+
+class Objects : public EngineTest {
+protected:
+	GDExtensionInterfaceClassdbConstructObject3 construct = get_proc<GDExtensionInterfaceClassdbConstructObject3>("classdb_construct_object3");
+	GDExtensionInterfaceClassdbGetMethodBind method_bind = get_proc<GDExtensionInterfaceClassdbGetMethodBind>("classdb_get_method_bind");
+	GDExtensionInterfaceObjectMethodBindPtrcall ptrcall = get_proc<GDExtensionInterfaceObjectMethodBindPtrcall>("object_method_bind_ptrcall");
+	GDExtensionInterfaceObjectDestroy destroy = get_proc<GDExtensionInterfaceObjectDestroy>("object_destroy");
+
+	GDExtensionMethodBindPtr bind(const char *p_class, const char *p_method, int64_t p_hash) {
+		const StringName cls(p_class), method(p_method);
+		return method_bind(&cls, &method, p_hash);
+	}
+};
+
+TEST_F(Objects, RefCountedObjectsComeAtOneWithTheHighIdBitAndDieAtZero) {
+	const StringName ref_counted("RefCounted"), node("Node");
+	GDExtensionObjectPtr counted = construct(&ref_counted);
+	GDExtensionObjectPtr plain = construct(&node);
+	auto id_of = get_proc<GDExtensionInterfaceObjectGetInstanceId>("object_get_instance_id");
+	const uint64_t counted_id = id_of(counted);
+	EXPECT_NE(counted_id >> 63, 0u);
+	EXPECT_EQ(id_of(plain) >> 63, 0u);
+
+	GDExtensionMethodBindPtr count = bind("RefCounted", "get_reference_count", 3905245786);
+	GDExtensionMethodBindPtr unreference = bind("RefCounted", "unreference", 2240911060);
+	ASSERT_NE(count, nullptr);
+	int64_t refs = 0;
+	ptrcall(count, counted, nullptr, &refs);
+	EXPECT_EQ(refs, 1);
+	uint8_t die = 0;
+	ptrcall(unreference, counted, nullptr, &die);
+	EXPECT_EQ(die, 1);
+	destroy(counted);
+	destroy(plain);
+	EXPECT_EQ(get_proc<GDExtensionInterfaceObjectGetInstanceFromId>("object_get_instance_from_id")(counted_id), nullptr);
+}
+
+TEST_F(Objects, AMethodBindWithAnOutdatedHashIsRefused) {
+	EXPECT_NE(bind("Node2D", "queue_redraw", 3218959716), nullptr); // inherited from CanvasItem
+	EXPECT_EQ(bind("Node", "set_process", 1), nullptr);
+	EXPECT_EQ(bind("Node", "no_such_method", 1), nullptr);
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Method 'Node.set_process' has changed and no compatibility fallback has been provided. Please open an issue.",
+		"Parameter \"mb\" is null.",
+	}));
+}
+
+TEST_F(Objects, EngineStateTheTestsDriveIsVisibleThroughPtrcall) {
+	const StringName node2d("Node2D"), engine("Engine"), missing("Nothing");
+	auto *view = static_cast<HostObject *>(construct(&node2d));
+	view->global_position = Vector2{3, 4};
+	Vector2 position;
+	ptrcall(bind("Node2D", "get_global_position", 3341600327), view, nullptr, &position);
+	EXPECT_EQ(position, (Vector2{3, 4}));
+	ptrcall(bind("CanvasItem", "queue_redraw", 3218959716), view, nullptr, nullptr);
+	EXPECT_EQ(view->redraw_requests, 1);
+	destroy(view);
+
+	auto singleton = get_proc<GDExtensionInterfaceGlobalGetSingleton>("global_get_singleton");
+	process_frames() = 41;
+	int64_t frames = 0;
+	ptrcall(bind("Engine", "get_process_frames", 3905245786), singleton(&engine), nullptr, &frames);
+	EXPECT_EQ(frames, 41);
+	EXPECT_EQ(singleton(&missing), nullptr);
+	EXPECT_EQ(messages().errors, std::vector<std::string>{"Failed to retrieve non-existent singleton 'Nothing'."});
+}
+
+TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
+	static int freed = 0;
+	freed = 0;
+	GDExtensionInstanceBindingCallbacks callbacks{
+		[](void *, void *) -> void * { return reinterpret_cast<void *>(0x1234); },
+		[](void *, void *, void *p_binding) { freed += p_binding == reinterpret_cast<void *>(0x1234); },
+		nullptr,
+	};
+	const StringName node("Node");
+	GDExtensionObjectPtr object = construct(&node);
+	auto get_binding = get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding");
+	int token = 0;
+	EXPECT_EQ(get_binding(object, &token, nullptr), nullptr);
+	EXPECT_EQ(get_binding(object, &token, &callbacks), reinterpret_cast<void *>(0x1234));
+	destroy(object);
+	EXPECT_EQ(freed, 1);
+}
+
+TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {
+	EXPECT_NE(get_proc_address("variant_call"), nullptr);
+	EXPECT_EQ(get_proc_address("classdb_register_extension_class5"), nullptr);
+	interface_settings().withheld.insert("variant_call");
+	EXPECT_EQ(get_proc_address("variant_call"), nullptr);
+	const std::set<std::string> served = {
+		"get_godot_version2", "mem_alloc2", "mem_free2", "print_error", "variant_new_copy", "variant_new_nil", "variant_destroy",
+		"variant_call", "variant_stringify", "variant_get_type", "variant_can_convert_strict", "get_variant_from_type_constructor",
+		"get_variant_to_type_constructor", "variant_get_ptr_builtin_method", "variant_get_ptr_constructor", "variant_get_ptr_destructor",
+		"variant_get_ptr_utility_function", "string_new_with_latin1_chars", "string_new_with_utf8_chars_and_len2", "string_to_utf8_chars",
+		"string_name_new_with_latin1_chars", "string_name_new_with_utf8_chars_and_len", "packed_byte_array_operator_index",
+		"packed_byte_array_operator_index_const", "packed_int32_array_operator_index", "packed_int32_array_operator_index_const",
+		"packed_int64_array_operator_index", "packed_int64_array_operator_index_const", "packed_string_array_operator_index",
+		"packed_string_array_operator_index_const", "array_operator_index", "array_operator_index_const", "dictionary_operator_index",
+		"dictionary_operator_index_const", "object_method_bind_ptrcall", "object_destroy", "global_get_singleton",
+		"object_get_instance_binding", "object_set_instance_binding", "object_set_instance", "object_get_instance_from_id",
+		"object_get_instance_id", "object_has_script_method", "object_call_script_method", "ref_get_object", "ref_set_object",
+		"classdb_construct_object3", "classdb_get_method_bind", "classdb_register_extension_class6",
+		"classdb_register_extension_class_method", "classdb_register_extension_class_integer_constant", "classdb_unregister_extension_class",
+	};
+	EXPECT_EQ(interface_function_names(), served);
+	// A library tells the 4.0 struct from the lookup function by its first 8 bytes.
+	uint32_t head[2];
+	std::memcpy(head, reinterpret_cast<const void *>(&get_proc_address), sizeof(head));
+	EXPECT_FALSE(head[0] == 4 && head[1] == 0);
+}
+
+} // namespace
+} // namespace qm::host::testing

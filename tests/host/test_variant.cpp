@@ -1,0 +1,117 @@
+#include "engine_fixture.hpp"
+
+#include "qm_host/class_db.hpp"
+#include "qm_host/variant_text.hpp"
+
+#include <cmath>
+
+namespace qm::host::testing {
+namespace {
+
+class Variants : public EngineTest {};
+
+TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
+	Array list;
+	list.push_back(Variant(1));
+	list.push_back(Variant("two"));
+	Dictionary dict;
+	dict.set(Variant("a"), Variant(1));
+	dict.set(Variant(StringName("n")), Variant(list));
+	const std::vector<std::pair<Variant, std::string>> cases = {
+		{Variant(), "<null>"},
+		{Variant(true), "true"},
+		{Variant(false), "false"},
+		{Variant(-42), "-42"},
+		{Variant(1.0), "1.0"},
+		{Variant(0.25), "0.25"},
+		{Variant("text"), "text"},
+		{Variant(StringName("name")), "name"},
+		{Variant(Vector2{1.5f, -2}), "(1.5, -2.0)"},
+		{Variant(Rect2{{0, 1}, {2, 3}}), "[P: (0.0, 1.0), S: (2.0, 3.0)]"},
+		{Variant(list), "[1, \"two\"]"},
+		{Variant(dict), "{ \"a\": 1, \"n\": [1, \"two\"] }"},
+		{Variant(Dictionary()), "{}"},
+		{Variant(PackedByteArray(std::vector<uint8_t>{1, 255})), "[1, 255]"},
+	};
+	auto stringify_fn = get_proc<GDExtensionInterfaceVariantStringify>("variant_stringify");
+	for (const auto &[value, text] : cases) {
+		String out;
+		stringify_fn(&value, &out);
+		EXPECT_EQ(out.utf8(), text);
+	}
+}
+
+TEST_F(Variants, StrictConversionsFollowTheEngineTable) {
+	struct Case {
+		VariantType from, to;
+		bool allowed;
+	};
+	const std::vector<Case> cases = {
+		{GDEXTENSION_VARIANT_TYPE_INT, GDEXTENSION_VARIANT_TYPE_FLOAT, true},
+		{GDEXTENSION_VARIANT_TYPE_FLOAT, GDEXTENSION_VARIANT_TYPE_INT, true},
+		{GDEXTENSION_VARIANT_TYPE_BOOL, GDEXTENSION_VARIANT_TYPE_INT, true},
+		{GDEXTENSION_VARIANT_TYPE_STRING, GDEXTENSION_VARIANT_TYPE_BOOL, false},
+		{GDEXTENSION_VARIANT_TYPE_STRING, GDEXTENSION_VARIANT_TYPE_STRING_NAME, true},
+		{GDEXTENSION_VARIANT_TYPE_STRING_NAME, GDEXTENSION_VARIANT_TYPE_STRING, true},
+		{GDEXTENSION_VARIANT_TYPE_INT, GDEXTENSION_VARIANT_TYPE_STRING, false},
+		{GDEXTENSION_VARIANT_TYPE_ARRAY, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY, true},
+		{GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY, GDEXTENSION_VARIANT_TYPE_ARRAY, true},
+		{GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY, false},
+		{GDEXTENSION_VARIANT_TYPE_DICTIONARY, GDEXTENSION_VARIANT_TYPE_ARRAY, false},
+		{GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_VARIANT_TYPE_OBJECT, true},
+		{GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_VARIANT_TYPE_DICTIONARY, false},
+		{GDEXTENSION_VARIANT_TYPE_DICTIONARY, GDEXTENSION_VARIANT_TYPE_NIL, true},
+	};
+	auto convert = get_proc<GDExtensionInterfaceVariantCanConvertStrict>("variant_can_convert_strict");
+	for (const Case &c : cases) {
+		EXPECT_EQ(convert(c.from, c.to) != 0, c.allowed) << variant_type_name(c.from) << " -> " << variant_type_name(c.to);
+	}
+}
+
+TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
+	auto from = get_proc<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	Slot<24> variant;
+	uint8_t flag = 1;
+	from(GDEXTENSION_VARIANT_TYPE_BOOL)(&variant, &flag);
+	EXPECT_EQ(stringify(*reinterpret_cast<Variant *>(&variant)), "true");
+	reinterpret_cast<Variant *>(&variant)->~Variant();
+
+	double number = 2.5;
+	from(GDEXTENSION_VARIANT_TYPE_FLOAT)(&variant, &number);
+	int64_t truncated = 0;
+	to(GDEXTENSION_VARIANT_TYPE_INT)(&truncated, &variant);
+	EXPECT_EQ(truncated, 2);
+	reinterpret_cast<Variant *>(&variant)->~Variant();
+
+	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
+	EXPECT_EQ(messages().errors, std::vector<std::string>{"Getting Variant conversion function with invalid type"});
+}
+
+TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
+	HostObject *object = make_object(*find_engine_class("RefCounted"));
+	auto from = get_proc<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");
+	Slot<24> held;
+	from(GDEXTENSION_VARIANT_TYPE_OBJECT)(&held, &object);
+	EXPECT_EQ(object->refcount, 2);
+	const uint64_t id = object->id;
+	release_object(object); // the creator lets go of its reference
+	EXPECT_NE(object_from_id(id), nullptr);
+	get_proc<GDExtensionInterfaceVariantDestroy>("variant_destroy")(&held);
+	EXPECT_EQ(object_from_id(id), nullptr);
+}
+
+TEST_F(Variants, PushWarningJoinsTheTextOfEveryArgument) {
+	const StringName name("push_warning");
+	auto get_utility = get_proc<GDExtensionInterfaceVariantGetPtrUtilityFunction>("variant_get_ptr_utility_function");
+	EXPECT_EQ(get_utility(&name, 1), nullptr);
+	GDExtensionPtrUtilityFunction push_warning = get_utility(&name, 2648703342);
+	ASSERT_NE(push_warning, nullptr);
+	const Variant a("state "), b(3), c(true);
+	const GDExtensionConstTypePtr args[] = {&a, &b, &c};
+	push_warning(nullptr, args, 3);
+	EXPECT_EQ(messages().warnings, std::vector<std::string>{"state 3true"});
+}
+
+} // namespace
+} // namespace qm::host::testing
