@@ -1,0 +1,224 @@
+#include "codecs/world/entity_state_decoding.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "codecs/world/entity_state_codec.hpp"
+#include "codecs/world/entity_state_keys.hpp"
+#include "codecs/world/tile_position.hpp"
+#include "core/wire_values.hpp"
+#include "entity_state_generated.h"
+#include "qm_bind/array.hpp"
+
+namespace qm::client_native {
+
+namespace {
+
+namespace key = entity_keys;
+
+bind::Variant int_value(std::int64_t value) {
+	return bind::Variant(value);
+}
+
+bind::Variant bool_value(bool value) {
+	return bind::Variant(value);
+}
+
+void add_snapshot_keys(const wire::EntitySnapshotState &snapshot, bind::Dictionary &result) {
+	result[key::entity] = bind::Variant(entity_ref_to_dictionary(snapshot.entity()));
+	result[key::has_position] = bool_value(snapshot.has_position());
+	result[key::position] = bind::Variant(tile_position_to_dictionary(snapshot.position()));
+	result[key::has_look_type] = bool_value(snapshot.has_look_type());
+	result[key::look_type] = int_value(snapshot.look_type());
+	result[key::entity_kind] = int_value(snapshot.entity_kind());
+	result[key::has_name] = bool_value(snapshot.has_name());
+	result[key::name] = bind::Variant(to_godot_string(snapshot.name()));
+	result[key::has_outfit_colours] = bool_value(snapshot.has_outfit_colours());
+	result[key::colour_head] = int_value(snapshot.colour_head());
+	result[key::colour_body] = int_value(snapshot.colour_body());
+	result[key::colour_legs] = int_value(snapshot.colour_legs());
+	result[key::colour_feet] = int_value(snapshot.colour_feet());
+	result[key::has_fainted_look] = bool_value(snapshot.has_fainted_look());
+	result[key::fainted_item_look] = int_value(snapshot.fainted_item_look());
+	result[key::owner_name] = bind::Variant(to_godot_string(snapshot.owner_name()));
+	result[key::has_facing] = bool_value(snapshot.has_facing());
+	result[key::facing] = int_value(snapshot.facing());
+	result[key::spawn_reason] = int_value(snapshot.spawn_reason());
+	result[key::ball_item] = int_value(snapshot.ball_item());
+	result[key::npc_use] = int_value(snapshot.npc_use());
+	result[key::has_vitals] = bool_value(snapshot.has_vitals());
+	result[key::current_hp] = int_value(snapshot.current_hp());
+	result[key::max_hp] = int_value(snapshot.max_hp());
+	result[key::title] = bind::Variant(to_godot_string(snapshot.title()));
+	result[key::summon_order] = int_value(snapshot.summon_order());
+	result[key::fishing] = int_value(snapshot.fishing());
+	result[key::fishing_tiles] = int_value(snapshot.fishing_tiles());
+	result[key::ring_count] = int_value(snapshot.ring_count());
+	result[key::battle_challenger] = bind::Variant(entity_ref_to_dictionary(snapshot.battle_challenger()));
+	result[key::has_ride] = bool_value(snapshot.has_ride());
+	result[key::ride_species] = int_value(snapshot.ride_species());
+	result[key::ride_medium] = int_value(snapshot.ride_medium());
+}
+
+void add_delta_keys(const wire::EntityDeltaState &delta, bind::Dictionary &result) {
+	result[key::entity] = bind::Variant(entity_ref_to_dictionary(delta.entity()));
+	result[key::has_position] = bool_value(delta.has_position());
+	result[key::position] = bind::Variant(tile_position_to_dictionary(delta.position()));
+	result[key::client_tick] = int_value(delta.client_tick());
+	result[key::has_facing] = bool_value(delta.has_facing());
+	result[key::facing] = int_value(delta.facing());
+	result[key::emote] = int_value(delta.emote());
+	result[key::has_title] = bool_value(delta.has_title());
+	result[key::title] = bind::Variant(to_godot_string(delta.title()));
+	result[key::has_summon_order] = bool_value(delta.has_summon_order());
+	result[key::summon_order] = int_value(delta.summon_order());
+	result[key::order_called] = bool_value(delta.order_called());
+	result[key::fishing] = int_value(delta.fishing());
+	result[key::fishing_tiles] = int_value(delta.fishing_tiles());
+	result[key::has_ring_count] = bool_value(delta.has_ring_count());
+	result[key::ring_count] = int_value(delta.ring_count());
+	result[key::has_ride] = bool_value(delta.has_ride());
+	result[key::ride_species] = int_value(delta.ride_species());
+	result[key::ride_medium] = int_value(delta.ride_medium());
+}
+
+// The batch's motion rows as ten column arrays, each sized once for all rows
+// and written through its element span.
+struct MotionColumns {
+	bind::PackedInt64Array ids;
+	bind::PackedInt32Array generations;
+	bind::PackedByteArray has_position;
+	bind::PackedByteArray has_facing;
+	bind::PackedInt32Array tile_x;
+	bind::PackedInt32Array tile_y;
+	bind::PackedByteArray sub_x;
+	bind::PackedByteArray sub_y;
+	bind::PackedInt32Array z;
+	bind::PackedByteArray facing;
+
+	void add_to(bind::Dictionary &result) const {
+		result[key::ids] = bind::Variant(ids);
+		result[key::generations] = bind::Variant(generations);
+		result[key::has_position] = bind::Variant(has_position);
+		result[key::has_facing] = bind::Variant(has_facing);
+		result[key::tile_x] = bind::Variant(tile_x);
+		result[key::tile_y] = bind::Variant(tile_y);
+		result[key::sub_x] = bind::Variant(sub_x);
+		result[key::sub_y] = bind::Variant(sub_y);
+		result[key::z] = bind::Variant(z);
+		result[key::facing] = bind::Variant(facing);
+	}
+};
+
+constexpr std::uint8_t kRowHasPosition = 1u << 0;
+constexpr std::uint8_t kRowHasFacing = 1u << 1;
+constexpr unsigned kRowFacingShift = 2;
+constexpr std::uint8_t kRowFacingMask = 0x7;
+
+bool fits_int32(std::int64_t value) {
+	return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+WireStatus fill_motion_columns(const wire::EntityTickBatchState &batch, MotionColumns &columns) {
+	const auto *rows = batch.rows();
+	const std::int64_t count = rows != nullptr ? static_cast<std::int64_t>(rows->size()) : 0;
+	const auto ids = columns.ids.fill(count);
+	const auto generations = columns.generations.fill(count);
+	const auto has_position = columns.has_position.fill(count);
+	const auto has_facing = columns.has_facing.fill(count);
+	const auto tile_x = columns.tile_x.fill(count);
+	const auto tile_y = columns.tile_y.fill(count);
+	const auto sub_x = columns.sub_x.fill(count);
+	const auto sub_y = columns.sub_y.fill(count);
+	const auto z = columns.z.fill(count);
+	const auto facing = columns.facing.fill(count);
+	const std::int64_t origin_x = batch.origin_x();
+	const std::int64_t origin_y = batch.origin_y();
+	for (std::int64_t i = 0; i < count; ++i) {
+		const wire::MotionRow &row = *rows->Get(static_cast<flatbuffers::uoffset_t>(i));
+		const std::int64_t x = origin_x + row.dx();
+		const std::int64_t y = origin_y + row.dy();
+		if (!fits_int32(x) || !fits_int32(y)) {
+			return WireStatus::failure("motion row " + std::to_string(i) + " stands past the int32 tile range");
+		}
+		const std::uint8_t flags = row.flags();
+		ids[i] = row.id();
+		generations[i] = row.generation();
+		has_position[i] = (flags & kRowHasPosition) != 0 ? 1 : 0;
+		has_facing[i] = (flags & kRowHasFacing) != 0 ? 1 : 0;
+		tile_x[i] = static_cast<std::int32_t>(x);
+		tile_y[i] = static_cast<std::int32_t>(y);
+		sub_x[i] = row.sub_x();
+		sub_y[i] = row.sub_y();
+		z[i] = row.z();
+		facing[i] = (flags >> kRowFacingShift) & kRowFacingMask;
+	}
+	return WireStatus::success({});
+}
+
+bind::Array delta_results(const wire::EntityTickBatchState &batch) {
+	bind::Array results;
+	const auto *changes = batch.changes();
+	if (changes == nullptr) {
+		return results;
+	}
+	for (const wire::EntityDeltaState *delta : *changes) {
+		bind::Dictionary entry = make_ok_result(EntityStateCodec::DELTA);
+		add_delta_keys(*delta, entry);
+		results.append(bind::Variant(entry));
+	}
+	return results;
+}
+
+WireStatus decode_snapshot(const void *message, bind::Dictionary &result) {
+	add_snapshot_keys(*static_cast<const wire::EntitySnapshotState *>(message), result);
+	return WireStatus::success({});
+}
+
+WireStatus decode_delta(const void *message, bind::Dictionary &result) {
+	add_delta_keys(*static_cast<const wire::EntityDeltaState *>(message), result);
+	return WireStatus::success({});
+}
+
+WireStatus decode_despawn(const void *message, bind::Dictionary &result) {
+	const auto &despawn = *static_cast<const wire::EntityDespawnState *>(message);
+	result[key::entity] = bind::Variant(entity_ref_to_dictionary(despawn.entity()));
+	result[key::despawn_reason] = int_value(despawn.despawn_reason());
+	return WireStatus::success({});
+}
+
+WireStatus decode_batch(const void *message, bind::Dictionary &result) {
+	const auto &batch = *static_cast<const wire::EntityTickBatchState *>(message);
+	MotionColumns columns;
+	const WireStatus rows = fill_motion_columns(batch, columns);
+	if (!rows.ok()) {
+		return rows;
+	}
+	const bind::Array changes = delta_results(batch);
+	result[key::server_tick] = int_value(batch.server_tick());
+	result[key::realm_id] = int_value(batch.realm_id());
+	result[key::origin_x] = int_value(batch.origin_x());
+	result[key::origin_y] = int_value(batch.origin_y());
+	result[key::own_client_tick] = int_value(batch.own_client_tick());
+	columns.add_to(result);
+	result[key::changes] = bind::Variant(changes);
+	return WireStatus::success({});
+}
+
+constexpr MemberDecoder kMembers[] = {
+	{ EntityStateCodec::SNAPSHOT, "EntitySnapshotState envelope with no payload", &decode_snapshot },
+	{ EntityStateCodec::DELTA, "EntityDeltaState envelope with no payload", &decode_delta },
+	{ EntityStateCodec::DESPAWN, "EntityDespawnState envelope with no payload", &decode_despawn },
+	{ EntityStateCodec::BATCH, "EntityTickBatchState envelope with no payload", &decode_batch },
+};
+
+} // namespace
+
+const StateChannel kEntityStateChannel{ EntityStateCodec::kChannel, "entity state envelope with message_type NONE", "unknown EntityStateMessage kind " };
+
+std::span<const MemberDecoder> entity_state_members() {
+	return kMembers;
+}
+
+} // namespace qm::client_native

@@ -1,0 +1,193 @@
+// encode_batch: a tick batch from its column form. Each entity becomes one
+// 16-byte motion row whose tile is a signed 16-bit offset from the batch's
+// origin; the rows go into the buffer as one vector of structs.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codecs/world/entity_state_codec.hpp"
+#include "codecs/world/entity_state_encoding.hpp"
+#include "codecs/world/entity_state_keys.hpp"
+#include "core/range_checks.hpp"
+#include "core/wire_dict_values.hpp"
+#include "qm_bind/array.hpp"
+
+namespace qm::client_native {
+
+namespace {
+
+namespace key = entity_keys;
+
+static_assert(sizeof(wire::MotionRow) == 16 && alignof(wire::MotionRow) == 4, "a motion row is 16 bytes aligned to 4 on the wire");
+
+constexpr std::uint8_t kRowHasPosition = 1u << 0;
+constexpr std::uint8_t kRowHasFacing = 1u << 1;
+constexpr unsigned kRowFacingShift = 2;
+constexpr std::uint8_t kMaxHeading = 7;
+
+constexpr const char *kLengthMismatchText = "every motion array must have as many entries as ids";
+
+// The batch's columns as read from the script's Dictionary; the views stay
+// valid while the arrays are held here.
+struct MotionInput {
+	bind::PackedInt64Array ids;
+	bind::PackedInt32Array generations;
+	bind::PackedByteArray has_position;
+	bind::PackedByteArray has_facing;
+	bind::PackedInt32Array tile_x;
+	bind::PackedInt32Array tile_y;
+	bind::PackedByteArray sub_x;
+	bind::PackedByteArray sub_y;
+	bind::PackedInt32Array z;
+	bind::PackedByteArray facing;
+};
+
+struct MotionViews {
+	std::span<const std::int64_t> ids;
+	std::span<const std::int32_t> generations;
+	std::span<const std::uint8_t> has_position;
+	std::span<const std::uint8_t> has_facing;
+	std::span<const std::int32_t> tile_x;
+	std::span<const std::int32_t> tile_y;
+	std::span<const std::uint8_t> sub_x;
+	std::span<const std::uint8_t> sub_y;
+	std::span<const std::int32_t> z;
+	std::span<const std::uint8_t> facing;
+
+	explicit MotionViews(const MotionInput &input) :
+			ids(input.ids.view()),
+			generations(input.generations.view()),
+			has_position(input.has_position.view()),
+			has_facing(input.has_facing.view()),
+			tile_x(input.tile_x.view()),
+			tile_y(input.tile_y.view()),
+			sub_x(input.sub_x.view()),
+			sub_y(input.sub_y.view()),
+			z(input.z.view()),
+			facing(input.facing.view()) {}
+
+	// Every column has one element per entry of `ids`.
+	bool lengths_agree(WireDictReader &reader) const {
+		const std::size_t count = ids.size();
+		const std::size_t lengths[] = { generations.size(), has_position.size(), has_facing.size(), tile_x.size(), tile_y.size(), sub_x.size(), sub_y.size(), z.size(), facing.size() };
+		bool agree = true;
+		for (const std::size_t length : lengths) {
+			if (length != count) {
+				reader.fail(kLengthMismatchText);
+				agree = false;
+			}
+		}
+		return agree;
+	}
+};
+
+// The narrowed value, or 0 with the check's error recorded.
+template <typename Narrow>
+Narrow checked(const WireResult<Narrow> &narrowed, WireDictReader &reader) {
+	if (!narrowed.ok()) {
+		reader.fail(narrowed.error());
+		return 0;
+	}
+	return narrowed.value();
+}
+
+// Row i of the columns; a value that fails its check records its error and
+// is stored as 0. Position values count only when the row has a position,
+// the facing only when it has a facing.
+wire::MotionRow pack_row(const MotionViews &columns, std::size_t i, std::int64_t origin_x, std::int64_t origin_y, WireDictReader &reader) {
+	std::uint8_t flags = 0;
+	if (columns.has_facing[i] != 0) {
+		std::uint8_t heading = columns.facing[i];
+		if (heading > kMaxHeading) {
+			reader.fail("facing " + std::to_string(heading) + " is not a heading");
+			heading = 0;
+		}
+		flags |= kRowHasFacing | static_cast<std::uint8_t>(heading << kRowFacingShift);
+	}
+	std::int8_t z = 0;
+	std::uint8_t sub_x = 0;
+	std::uint8_t sub_y = 0;
+	std::int16_t dx = 0;
+	std::int16_t dy = 0;
+	if (columns.has_position[i] != 0) {
+		flags |= kRowHasPosition;
+		z = checked(narrow_i8(columns.z[i], key::z.text()), reader);
+		sub_y = columns.sub_y[i];
+		sub_x = columns.sub_x[i];
+		dy = checked(narrow_i16(columns.tile_y[i] - origin_y, key::tile_y.text()), reader);
+		dx = checked(narrow_i16(columns.tile_x[i] - origin_x, key::tile_x.text()), reader);
+	}
+	const std::uint16_t generation = checked(narrow_u16(columns.generations[i], key::generations.text()), reader);
+	const std::uint32_t id = checked(narrow_u32(columns.ids[i], key::ids.text()), reader);
+	return wire::MotionRow(id, generation, dx, dy, sub_x, sub_y, z, flags);
+}
+
+// The delta tables of `changes`, in order; an entry that is not a Dictionary
+// is recorded and left out.
+std::vector<flatbuffers::Offset<wire::EntityDeltaState>> build_changes(WireBuilder &builder, const bind::Array &changes, WireDictReader &reader) {
+	std::vector<flatbuffers::Offset<wire::EntityDeltaState>> deltas;
+	const std::int64_t count = changes.size();
+	deltas.reserve(static_cast<std::size_t>(count));
+	for (std::int64_t i = 0; i < count; ++i) {
+		const bind::Variant &entry = changes[i];
+		if (entry.get_type() != GDEXTENSION_VARIANT_TYPE_DICTIONARY) {
+			reader.fail("changes: an entry is not a Dictionary");
+			continue;
+		}
+		const bind::Dictionary fields = entry.to<bind::Dictionary>();
+		WireDictReader delta_reader(fields);
+		deltas.push_back(build_entity_delta(builder, delta_reader));
+		reader.absorb(key::changes, delta_reader);
+	}
+	return deltas;
+}
+
+} // namespace
+
+bind::PackedByteArray EntityStateCodec::encode_batch(const bind::Dictionary &batch) {
+	WireBuilder builder;
+	WireDictReader reader(batch);
+
+	const std::uint32_t server_tick = reader.read_u32(key::server_tick, 0);
+	const std::uint32_t realm_id = reader.read_u32(key::realm_id, 0);
+	const std::int32_t origin_x = reader.read_i32(key::origin_x, 0);
+	const std::int32_t origin_y = reader.read_i32(key::origin_y, 0);
+	const std::uint32_t own_client_tick = reader.read_u32(key::own_client_tick, 0);
+
+	MotionInput input;
+	input.ids = take_exact<bind::PackedInt64Array>(reader, key::ids, "PackedInt64Array");
+	input.generations = reader.read_packed_int32s(key::generations);
+	input.has_position = reader.read_packed_bytes(key::has_position);
+	input.has_facing = reader.read_packed_bytes(key::has_facing);
+	input.tile_x = reader.read_packed_int32s(key::tile_x);
+	input.tile_y = reader.read_packed_int32s(key::tile_y);
+	input.sub_x = reader.read_packed_bytes(key::sub_x);
+	input.sub_y = reader.read_packed_bytes(key::sub_y);
+	input.z = reader.read_packed_int32s(key::z);
+	input.facing = reader.read_packed_bytes(key::facing);
+	const bind::Array changes = take_exact<bind::Array>(reader, key::changes, "Array");
+
+	const MotionViews columns(input);
+	const bool lengths_agree = columns.lengths_agree(reader);
+
+	// A batch that is refused already (a bad value or an unknown key) is not
+	// packed; its row errors would never be reported.
+	std::vector<wire::MotionRow> rows;
+	if (lengths_agree && reader.check_unknown_keys().ok()) {
+		const std::size_t count = columns.ids.size();
+		rows.reserve(count);
+		for (std::size_t i = 0; i < count; ++i) {
+			rows.push_back(pack_row(columns, i, origin_x, origin_y, reader));
+		}
+	}
+
+	const auto deltas = build_changes(builder, changes, reader);
+	const auto change_vector = builder.CreateVector(deltas);
+	const auto row_vector = builder.CreateVectorOfStructs(rows);
+	const auto table = wire::CreateEntityTickBatchState(builder, server_tick, realm_id, origin_x, origin_y, own_client_tick, row_vector, change_vector);
+	return finish_state_envelope(builder, reader, BATCH, table.Union());
+}
+
+} // namespace qm::client_native
