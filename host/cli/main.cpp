@@ -48,6 +48,7 @@ int main(int argc, char **argv) {
 
 	qm::host::Host host(options);
 	if (!host.start()) {
+		std::cerr << host.entry_output();
 		for (const std::string &error : qm::host::messages().errors) {
 			std::cerr << error << "\n";
 		}

@@ -499,6 +499,10 @@ GDExtensionTypeFromVariantConstructorFunc variant_to_type(VariantType p_type) {
 
 void call_builtin(Variant &p_self, const std::string &p_method, const Variant *const *p_args, int64_t p_count, Variant &r_ret, GDExtensionCallError &r_error) {
 	r_error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
+	if (p_self.type() == GDEXTENSION_VARIANT_TYPE_CALLABLE && p_method == "call") {
+		r_ret = call_callable(p_self.as<Callable>(), p_args, p_count, r_error);
+		return;
+	}
 	for (const MethodEntry &entry : method_table()) {
 		if (entry.type != p_self.type() || p_method != entry.name) {
 			continue;

@@ -184,9 +184,9 @@ const EngineMethod *find_engine_method(const std::string &p_class, const std::st
 	return nullptr;
 }
 
-bool call_engine_virtual(HostObject &p_object, const std::string &p_method, const void *const *p_args, void *r_ret) {
+GDExtensionClassCallVirtual find_engine_virtual(HostObject &p_object, const std::string &p_method) {
 	if (p_object.extension == nullptr) {
-		return false;
+		return nullptr;
 	}
 	auto cached = p_object.virtual_lookups.find(p_method);
 	if (cached == p_object.virtual_lookups.end()) {
@@ -199,10 +199,15 @@ bool call_engine_virtual(HostObject &p_object, const std::string &p_method, cons
 		}
 		cached = p_object.virtual_lookups.emplace(p_method, found).first;
 	}
-	if (cached->second == nullptr) {
+	return cached->second;
+}
+
+bool call_engine_virtual(HostObject &p_object, const std::string &p_method, const void *const *p_args, void *r_ret) {
+	GDExtensionClassCallVirtual found = find_engine_virtual(p_object, p_method);
+	if (found == nullptr) {
 		return false;
 	}
-	cached->second(p_object.instance, p_args, r_ret);
+	found(p_object.instance, p_args, r_ret);
 	return true;
 }
 

@@ -5,8 +5,10 @@
 #include "qm_host/object_queries.hpp"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qm::host {
 
@@ -63,11 +65,46 @@ bool Host::open() {
 	return true;
 }
 
+namespace {
+
+// Runs a function with standard output going to a temporary file, and
+// returns what was written there.
+template <class F>
+std::string capture_stdout(F p_function) {
+	std::fflush(stdout);
+	FILE *sink = std::tmpfile();
+	const int saved = sink ? dup(STDOUT_FILENO) : -1;
+	if (saved < 0 || dup2(fileno(sink), STDOUT_FILENO) < 0) {
+		if (sink) {
+			std::fclose(sink);
+		}
+		p_function();
+		return {};
+	}
+	p_function();
+	std::fflush(stdout);
+	dup2(saved, STDOUT_FILENO);
+	close(saved);
+	std::string text;
+	std::rewind(sink);
+	char buffer[512];
+	size_t read = 0;
+	while ((read = std::fread(buffer, 1, sizeof(buffer), sink)) > 0) {
+		text.append(buffer, read);
+	}
+	std::fclose(sink);
+	return text;
+}
+
+} // namespace
+
 bool Host::call_entry() {
 	GDExtensionInterfaceGetProcAddress lookup = options_.legacy_interface
 			? reinterpret_cast<GDExtensionInterfaceGetProcAddress>(&legacy_interface())
 			: &get_proc_address;
-	return entry_(lookup, library_token(), &initialization_) != 0;
+	bool accepted = false;
+	entry_output_ += capture_stdout([&] { accepted = entry_(lookup, library_token(), &initialization_) != 0; });
+	return accepted;
 }
 
 bool Host::start() {

@@ -4,6 +4,7 @@
 #include <qm_bind/gdextension_interface.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -159,6 +160,59 @@ void leak_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVarian
 	variant_get_ptr_constructor(GDEXTENSION_VARIANT_TYPE_CALLABLE, 0)(&leaked, nullptr);
 }
 
+// FakeNode: a Node that overrides _process (delta summed) and _ready
+// (counted); scripts read both through the property "seen".
+Name node_name;
+Name node_base_name;
+
+struct FakeNode {
+	GDExtensionObjectPtr owner;
+	double processed = 0;
+	int64_t readied = 0;
+};
+
+GDExtensionObjectPtr create_node(void *, GDExtensionBool) {
+	GDExtensionObjectPtr owner = classdb_construct_object3(&node_base_name);
+	object_set_instance(owner, &node_name, new FakeNode{owner});
+	return owner;
+}
+
+void free_node(void *, GDExtensionClassInstancePtr p_instance) {
+	delete static_cast<FakeNode *>(p_instance);
+}
+
+void node_process(GDExtensionClassInstancePtr p_instance, const GDExtensionConstTypePtr *p_args, GDExtensionTypePtr) {
+	static_cast<FakeNode *>(p_instance)->processed += *static_cast<const double *>(p_args[0]);
+}
+
+void node_ready(GDExtensionClassInstancePtr p_instance, const GDExtensionConstTypePtr *, GDExtensionTypePtr) {
+	++static_cast<FakeNode *>(p_instance)->readied;
+}
+
+GDExtensionClassCallVirtual node_virtual(void *, GDExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+	Name process = make_name("_process");
+	Name ready = make_name("_ready");
+	const bool is_process = std::memcmp(p_name, &process, sizeof(Name)) == 0;
+	const bool is_ready = std::memcmp(p_name, &ready, sizeof(Name)) == 0;
+	drop_name(ready);
+	drop_name(process);
+	if (is_process && p_hash == 373806689) {
+		return node_process;
+	}
+	if (is_ready && p_hash == 3218959716) {
+		return node_ready;
+	}
+	return nullptr;
+}
+
+GDExtensionBool node_get(GDExtensionClassInstancePtr p_instance, GDExtensionConstStringNamePtr, GDExtensionVariantPtr r_ret) {
+	const FakeNode &node = *static_cast<FakeNode *>(p_instance);
+	double seen = node.processed + 1000.0 * static_cast<double>(node.readied);
+	variant_destroy(r_ret);
+	get_variant_from_type_constructor(GDEXTENSION_VARIANT_TYPE_FLOAT)(r_ret, &seen);
+	return true;
+}
+
 GDExtensionPropertyInfo property(GDExtensionVariantType p_type, Name *p_name, Name *p_class) {
 	return GDExtensionPropertyInfo{p_type, p_name, p_class, 0, nullptr, 6};
 }
@@ -226,9 +280,23 @@ void register_classes() {
 	thing.free_instance_func = free_thing;
 	thing.class_userdata = &thing_name;
 	classdb_register_extension_class6(token, &thing_name, &ref_counted_name, &thing);
+
+	node_name = make_name("FakeNode");
+	node_base_name = make_name("Node");
+	GDExtensionClassCreationInfo6 node{};
+	node.is_exposed = true;
+	node.create_instance_func = create_node;
+	node.free_instance_func = free_node;
+	node.get_virtual_func = node_virtual;
+	node.get_func = node_get;
+	node.class_userdata = &node_name;
+	classdb_register_extension_class6(token, &node_name, &node_base_name, &node);
 }
 
 void unregister_classes() {
+	classdb_unregister_extension_class(token, &node_name);
+	drop_name(node_base_name);
+	drop_name(node_name);
 	classdb_unregister_extension_class(token, &thing_name);
 	classdb_unregister_extension_class(token, &codec_name);
 	drop_name(ref_counted_name);
@@ -270,6 +338,8 @@ extern "C" __attribute__((visibility("default"))) GDExtensionBool quillmere_nati
 	if (m_name == nullptr) {                                                                     \
 		if (print_error != nullptr) {                                                            \
 			print_error("Unable to load GDExtension interface function " #m_name "()", "init", __FILE__, __LINE__, false); \
+		} else {                                                                                 \
+			std::printf("ERROR: Unable to load GDExtension interface function " #m_name "().\n"); \
 		}                                                                                        \
 		return false;                                                                            \
 	}

@@ -4,6 +4,7 @@
 #include "qm_host/class_db.hpp"
 #include "qm_host/object_queries.hpp"
 #include "qm_host/requests.hpp"
+#include "qm_host/scene.hpp"
 #include "qm_host/variant_text.hpp"
 
 namespace qm::host::testing {
@@ -28,7 +29,7 @@ class Lifecycle : public EngineTest {};
 TEST_F(Lifecycle, LevelsUpRegisterAndLevelsDownUnregisterWithoutLeaks) {
 	Host host(fake_library());
 	ASSERT_TRUE(host.start()) << host.load_error();
-	EXPECT_EQ(class_names(), (std::vector<std::string>{"FakeCodec", "FakeThing"}));
+	EXPECT_EQ(class_names(), (std::vector<std::string>{"FakeCodec", "FakeThing", "FakeNode"}));
 	const ShutdownReport report = host.stop();
 	EXPECT_TRUE(report.clean()) << report.text();
 	EXPECT_TRUE(registered_classes().empty());
@@ -88,6 +89,11 @@ TEST_F(Lifecycle, RefusedEntriesReturnFalseAndThePrintedReasonIsKept) {
 		c.options.version = EngineVersion{4, 6, 3};
 		cases.push_back(c);
 	}
+	{
+		RefusalCase c{"no error printer", fake_library(), {}};
+		c.options.withheld = {"print_error"};
+		cases.push_back(c);
+	}
 	for (const RefusalCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		Host host(c.options);
@@ -95,6 +101,7 @@ TEST_F(Lifecycle, RefusedEntriesReturnFalseAndThePrintedReasonIsKept) {
 		EXPECT_FALSE(host.is_open());
 		EXPECT_EQ(messages().errors, c.printed);
 		EXPECT_EQ(host.load_error(), "GDExtension initialization function 'quillmere_native_init' returned an error.");
+		EXPECT_EQ(host.entry_output(), c.printed.empty() ? "ERROR: Unable to load GDExtension interface function print_error().\n" : "");
 	}
 }
 
@@ -172,6 +179,20 @@ TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(call_method(thing, "get_class", {}, CallPath::Variant).result.as<String>().utf8(), "FakeThing");
 }
 
+TEST_F(Calls, ReadyNodesThatOverrideProcessAreProcessedEachFrame) {
+	HostObject *node = instantiate("FakeNode");
+	ASSERT_NE(node, nullptr);
+	EXPECT_FALSE(node->processing);
+	process_frame(0.5); // not ready yet: not processing
+	make_ready(*node);
+	EXPECT_TRUE(node->processing);
+	process_frame(0.25);
+	process_frame(0.125);
+	EXPECT_EQ(process_frames(), 3u);
+	EXPECT_EQ(get_property(*node, "seen")->as<double>(), 1000.375);
+	destroy_object(node);
+}
+
 TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 	const std::vector<Json> cases = {
 		Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 3}})"),
@@ -189,7 +210,7 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 
 TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
 	const Json classes = describe_classes();
-	ASSERT_EQ(classes.size(), 2u);
+	ASSERT_EQ(classes.size(), 3u);
 	EXPECT_EQ(classes[0]["name"], "FakeCodec");
 	EXPECT_EQ(classes[0]["parent"], "RefCounted");
 	EXPECT_EQ(classes[0]["abstract"], true);

@@ -42,8 +42,10 @@ struct EngineClass {
 
 const EngineClass *find_engine_class(const std::string &p_name);
 const EngineMethod *find_engine_method(const std::string &p_class, const std::string &p_method); // searches ancestors
-// Calls an engine virtual of the object's extension class when it overrides
-// it; the lookup is made once per object and method. Returns false when not overridden.
+// The override of an engine virtual in the object's extension class, or
+// null; asked of the extension once per object and method, as the engine does.
+GDExtensionClassCallVirtual find_engine_virtual(HostObject &p_object, const std::string &p_method);
+// Calls the override when there is one; false when there is none.
 bool call_engine_virtual(HostObject &p_object, const std::string &p_method, const void *const *p_args, void *r_ret);
 
 // ---- extension classes

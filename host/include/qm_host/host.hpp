@@ -53,6 +53,9 @@ public:
 
 	bool is_open() const { return handle_ != nullptr; }
 	const std::string &load_error() const { return load_error_; }
+	// What the library wrote to standard output during its entry calls (the
+	// one message it cannot send through the engine's printer goes there).
+	const std::string &entry_output() const { return entry_output_; }
 	const GDExtensionInitialization &initialization() const { return initialization_; }
 	void *library_token() { return &token_; }
 
@@ -65,6 +68,7 @@ private:
 	GDExtensionInitialization initialization_{};
 	std::vector<GDExtensionInitializationLevel> levels_up_;
 	std::string load_error_;
+	std::string entry_output_;
 	char token_ = 0;
 	bool stopped_ = false;
 };
