@@ -355,7 +355,10 @@ void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p
 		if (variant.type() == K) {
 			new (p_value) T(variant.as<T>());
 		} else {
-			new (p_value) T();
+			// As the engine's T(Variant): converts what converts (an Array to
+			// a packed array, ...), else the type's empty value.
+			const Variant converted = convert_value(variant, K);
+			new (p_value) T(converted.type() == K ? converted.as<T>() : T());
 		}
 	}
 }

@@ -197,6 +197,12 @@ void unregister_extension_class(const std::string &p_name) {
 		}
 	}
 	cls->registered = false;
+	unregistration_order().push_back(p_name);
+}
+
+std::vector<std::string> &unregistration_order() {
+	static std::vector<std::string> order;
+	return order;
 }
 
 HostObject *instantiate(const std::string &p_class) {
@@ -220,6 +226,7 @@ HostObject *instantiate(const std::string &p_class) {
 
 void reset_classes() {
 	extension_storage().clear();
+	unregistration_order().clear();
 }
 
 } // namespace qm::host

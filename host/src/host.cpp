@@ -37,12 +37,20 @@ Host::Host(HostOptions p_options) :
 }
 
 Host::~Host() {
-	if (!stopped_ && handle_ != nullptr) {
+	if (!stopped_ && is_open()) {
 		stop();
 	}
 }
 
 bool Host::open() {
+	if (options_.entry != nullptr) {
+		entry_ = options_.entry;
+		linked_in_ = call_entry();
+		if (!linked_in_) {
+			load_error_ = "GDExtension initialization function 'quillmere_native_init' returned an error.";
+		}
+		return linked_in_;
+	}
 	handle_ = dlopen(options_.library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
 	if (handle_ == nullptr) {
 		const char *reason = dlerror();
@@ -134,7 +142,7 @@ void Host::deinitialize_level(GDExtensionInitializationLevel p_level) {
 ShutdownReport Host::stop() {
 	ShutdownReport report;
 	stopped_ = true;
-	if (handle_ == nullptr) {
+	if (!is_open()) {
 		return report;
 	}
 	std::vector<GDExtensionInitializationLevel> down = levels_up_;
@@ -153,6 +161,10 @@ ShutdownReport Host::stop() {
 	}
 	for (HostObject *object : objects) {
 		destroy_object(object);
+	}
+	if (linked_in_) {
+		linked_in_ = false;
+		return report;
 	}
 	dlclose(handle_);
 	handle_ = nullptr;

@@ -117,6 +117,8 @@ void register_extension_class(void *p_library, const std::string &p_name, const 
 void register_extension_method(const std::string &p_class, const GDExtensionClassMethodInfo &p_info);
 void register_extension_constant(const std::string &p_class, const std::string &p_enum, const std::string &p_name, int64_t p_value, bool p_bitfield);
 void unregister_extension_class(const std::string &p_name);
+// The classes unregistered since the last reset, in the order it happened.
+std::vector<std::string> &unregistration_order();
 
 // Builds an instance of a class by name as a script's "new()" does; null
 // (with the engine's error) for an abstract or unknown class.

@@ -17,6 +17,11 @@ struct HostOptions {
 	EngineVersion version; // reported through get_godot_version2
 	std::set<std::string> withheld; // interface functions get_proc_address refuses
 	bool legacy_interface = false; // hand over a 4.0 interface struct instead of get_proc_address
+	// The library's entry when its code is linked into this program (fuzz
+	// targets, unit tests of its units): used instead of opening library_path.
+	// Such a library is never unloaded, so stop() skips the unload and the
+	// leak check, which its still-alive statics would fail.
+	GDExtensionInitializationFunction entry = nullptr;
 };
 
 struct ShutdownReport {
@@ -51,7 +56,7 @@ public:
 	// unregistration check, unloading, then the leak check.
 	ShutdownReport stop();
 
-	bool is_open() const { return handle_ != nullptr; }
+	bool is_open() const { return handle_ != nullptr || linked_in_; }
 	const std::string &load_error() const { return load_error_; }
 	// What the library wrote to standard output during its entry calls (the
 	// one message it cannot send through the engine's printer goes there).
@@ -71,6 +76,7 @@ private:
 	std::string entry_output_;
 	char token_ = 0;
 	bool stopped_ = false;
+	bool linked_in_ = false;
 };
 
 } // namespace qm::host

@@ -1,0 +1,33 @@
+#include "in_process_library.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" GDExtensionBool quillmere_native_init(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *);
+
+namespace qm::test {
+
+host::Host &in_process_library() {
+	static host::Host *started = [] {
+		host::HostOptions options;
+		options.entry = &quillmere_native_init;
+		auto *library = new host::Host(options);
+		if (!library->start()) {
+			std::fprintf(stderr, "the library did not start: %s\n", library->load_error().c_str());
+			std::abort();
+		}
+		return library;
+	}();
+	return *started;
+}
+
+} // namespace qm::test
+
+namespace qm::test {
+
+host::Json json_of(const bind::Variant &value) {
+	static_assert(sizeof(bind::Variant) == sizeof(host::Variant));
+	return host::json_from_variant(*reinterpret_cast<const host::Variant *>(value.ptr()));
+}
+
+} // namespace qm::test

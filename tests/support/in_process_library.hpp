@@ -1,0 +1,26 @@
+// The library's code linked into the test program itself and started in the
+// stand-in engine through its entry, as the engine would start the loaded
+// library. For fuzz targets and for unit tests of the library's internal
+// units, which need a live engine interface.
+#pragma once
+
+#include "qm_host/host.hpp"
+
+namespace qm::test {
+
+// Starts the library up to the SCENE level once per process; later calls
+// return the same host. It is never unloaded.
+host::Host &in_process_library();
+
+} // namespace qm::test
+
+#include "qm_bind/variant.hpp"
+#include "qm_host/json_values.hpp"
+
+namespace qm::test {
+
+// A library value as the host's JSON encoding: the library's values are the
+// host's own, seen through the interface's opaque layout.
+host::Json json_of(const bind::Variant &value);
+
+} // namespace qm::test

@@ -1,0 +1,64 @@
+#include "library_fixture.hpp"
+
+namespace qm::test {
+
+const char *library_path() {
+	return QM_LIBRARY_PATH;
+}
+
+Variant bytes_value(std::span<const std::uint8_t> bytes) {
+	return Variant(host::PackedByteArray(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+}
+
+Variant bytes_value(std::initializer_list<std::uint8_t> bytes) {
+	return bytes_value(std::span<const std::uint8_t>(bytes.begin(), bytes.size()));
+}
+
+std::vector<std::uint8_t> bytes_of(const Variant &value) {
+	const Json json = host::json_from_variant(value);
+	const std::string hex = json.at("$bytes").get<std::string>();
+	std::vector<std::uint8_t> bytes;
+	for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+		bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+	}
+	return bytes;
+}
+
+Variant value_of(const Json &json) {
+	return host::variant_from_json(json);
+}
+
+Json json_of(const Variant &value) {
+	return host::json_from_variant(value);
+}
+
+void LibraryTest::SetUp() {
+	host::HostOptions options;
+	options.library_path = library_path();
+	host_ = std::make_unique<host::Host>(options);
+	ASSERT_TRUE(host_->start()) << host_->load_error();
+}
+
+void LibraryTest::TearDown() {
+	if (host_ == nullptr) {
+		return;
+	}
+	const host::ShutdownReport report = host_->stop();
+	EXPECT_TRUE(report.clean()) << report.text();
+	host_.reset();
+}
+
+host::CallOutcome LibraryTest::call(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	host::BothWays both = host::call_static_both_ways(class_name, method, args);
+	EXPECT_FALSE(both.by_variant.refused) << class_name << "." << method << ": " << both.by_variant.call_error;
+	EXPECT_FALSE(both.by_ptr.refused) << class_name << "." << method << " (ptrcall): " << both.by_ptr.call_error;
+	EXPECT_TRUE(both.agree) << class_name << "." << method << ": the call paths differ: " << both.difference;
+	return both.by_variant;
+}
+
+Json LibraryTest::call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	const host::CallOutcome outcome = call(class_name, method, args);
+	return Json{ { "result", json_of(outcome.result) }, { "warnings", outcome.warnings }, { "errors", outcome.errors } };
+}
+
+} // namespace qm::test

@@ -1,0 +1,52 @@
+// Test support: the built library loaded into the stand-in engine as the
+// engine loads it, with helpers that call bound methods the way scripts do.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qm_host/calls.hpp"
+#include "qm_host/host.hpp"
+#include "qm_host/json_values.hpp"
+#include "qm_host/values.hpp"
+
+namespace qm::test {
+
+using host::Json;
+using host::Variant;
+
+// The path of the library that this build made.
+const char *library_path();
+
+// A PackedByteArray Variant holding the given bytes.
+Variant bytes_value(std::span<const std::uint8_t> bytes);
+Variant bytes_value(std::initializer_list<std::uint8_t> bytes);
+// The bytes of a PackedByteArray Variant.
+std::vector<std::uint8_t> bytes_of(const Variant &value);
+// A Dictionary Variant from a JSON object in the host's value encoding.
+Variant value_of(const Json &json);
+Json json_of(const Variant &value);
+
+// The library started up to the SCENE level before each test and shut down
+// after it; the shut-down must be clean (every class unregistered, no engine
+// value or object left alive).
+class LibraryTest : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// Calls a static method through both call paths, expects both to succeed
+	// and to agree, and returns the Variant path's outcome.
+	host::CallOutcome call(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// As call(), as JSON: {"result": R, "warnings": [...], "errors": [...]}.
+	Json call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+
+	std::unique_ptr<host::Host> host_;
+};
+
+} // namespace qm::test
