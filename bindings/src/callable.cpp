@@ -19,8 +19,8 @@ Variant Callable::call(std::initializer_list<Variant> arguments) const {
 		pointers.push_back(argument.ptr());
 	}
 	Variant self(*this);
+	// A nil Variant for the engine to fill (it needs no release).
 	Variant result;
-	api.variant_destroy(result.ptr());
 	GDExtensionCallError error{};
 	api.variant_call(self.ptr(), call_name.ptr(), pointers.data(), static_cast<GDExtensionInt>(pointers.size()), result.ptr(), &error);
 	if (error.error != GDEXTENSION_CALL_OK) {

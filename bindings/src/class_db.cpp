@@ -122,12 +122,16 @@ void ClassDB::bind_method(const StringName &class_name, const char *name, const 
 	for (std::uint32_t i = 0; i < signature.argument_count; ++i) {
 		names.emplace_back(argument_names[i]);
 	}
+	auto class_of = [&](const ArgumentDescription &description) {
+		const StaticName *object_class = description.object_class != nullptr ? description.object_class() : nullptr;
+		return object_class != nullptr ? const_cast<StringName &>(object_class->get()).ptr() : no_class.ptr();
+	};
 	for (std::uint32_t i = 0; i < signature.argument_count; ++i) {
-		arguments.push_back({ signature.arguments[i].type, names[i].ptr(), no_class.ptr(), 0, no_hint.ptr(), kPropertyUsageDefault });
+		arguments.push_back({ signature.arguments[i].type, names[i].ptr(), class_of(signature.arguments[i]), 0, no_hint.ptr(), kPropertyUsageDefault });
 		metadata.push_back(signature.arguments[i].metadata);
 	}
 	StringName no_name;
-	GDExtensionPropertyInfo result{ signature.result.type, no_name.ptr(), no_class.ptr(), 0, no_hint.ptr(), kPropertyUsageDefault };
+	GDExtensionPropertyInfo result{ signature.result.type, no_name.ptr(), class_of(signature.result), 0, no_hint.ptr(), kPropertyUsageDefault };
 
 	GDExtensionClassMethodInfo info{};
 	info.name = method_name.ptr();

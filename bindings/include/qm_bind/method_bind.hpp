@@ -15,6 +15,8 @@ namespace qm::bind {
 struct ArgumentDescription {
 	GDExtensionVariantType type;
 	GDExtensionClassMethodArgumentMetadata metadata;
+	// For object arguments and results: the class the object must have.
+	const StaticName *(*object_class)();
 };
 
 // What the engine is told about a method's signature.
@@ -57,7 +59,7 @@ struct ArgumentTable;
 
 template <typename... Args>
 struct ArgumentTable<std::tuple<Args...>> {
-	static constexpr ArgumentDescription values[sizeof...(Args) + 1] = { { TypeInfo<Args>::type, TypeInfo<Args>::metadata }..., { GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE } };
+	static constexpr ArgumentDescription values[sizeof...(Args) + 1] = { { TypeInfo<Args>::type, TypeInfo<Args>::metadata, &object_class_of<Args> }..., { GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE, nullptr } };
 };
 
 template <auto Function>
@@ -71,9 +73,9 @@ struct MethodThunk {
 	static constexpr bool has_return = !std::is_void_v<Result>;
 
 	static MethodSignature signature() {
-		ArgumentDescription result{ GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE };
+		ArgumentDescription result{ GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE, nullptr };
 		if constexpr (has_return) {
-			result = { TypeInfo<BareType<Result>>::type, TypeInfo<BareType<Result>>::metadata };
+			result = { TypeInfo<BareType<Result>>::type, TypeInfo<BareType<Result>>::metadata, &object_class_of<BareType<Result>> };
 		}
 		return { has_return, result, ArgumentTable<Arguments>::values, static_cast<std::uint32_t>(arity) };
 	}

@@ -10,6 +10,7 @@
 #include "qm_bind/callable.hpp"
 #include "qm_bind/dictionary.hpp"
 #include "qm_bind/math.hpp"
+#include "qm_bind/object.hpp"
 #include "qm_bind/packed_array.hpp"
 #include "qm_bind/string.hpp"
 #include "qm_bind/variant.hpp"
@@ -97,7 +98,53 @@ struct TypeInfo<Callable> : EngineValueTypeInfo<Callable> {};
 template <GDExtensionVariantType Type, typename Element, std::size_t Size>
 struct TypeInfo<PackedArray<Type, Element, Size>> : EngineValueTypeInfo<PackedArray<Type, Element, Size>> {};
 
+// A plain engine object pointer: an Object* slot on the pointer call path.
+template <const StaticName &ClassName>
+struct TypeInfo<ObjectPtr<ClassName>> {
+	static constexpr GDExtensionVariantType type = GDEXTENSION_VARIANT_TYPE_OBJECT;
+	static constexpr GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+	static const StaticName *object_class() { return &ClassName; }
+	static ObjectPtr<ClassName> from_variant(const Variant &value) { return ObjectPtr<ClassName>(value.to_object()); }
+	static void to_variant(GDExtensionUninitializedVariantPtr target, const ObjectPtr<ClassName> &value) {
+		GDExtensionObjectPtr object = value.get();
+		Variant::construct_into(target, type, &object);
+	}
+	static ObjectPtr<ClassName> from_ptr(const void *source) { return ObjectPtr<ClassName>(*static_cast<const GDExtensionObjectPtr *>(source)); }
+	static void to_ptr(void *target, const ObjectPtr<ClassName> &value) { *static_cast<GDExtensionObjectPtr *>(target) = value.get(); }
+};
+
+// A reference to one of the library's reference-counted classes: an engine
+// Ref on the pointer call path.
+template <typename T>
+struct TypeInfo<Ref<T>> {
+	static constexpr GDExtensionVariantType type = GDEXTENSION_VARIANT_TYPE_OBJECT;
+	static constexpr GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+	static const StaticName *object_class() { return &T::class_name(); }
+	static Ref<T> from_variant(const Variant &value) { return Ref<T>::from_object(value.to_object()); }
+	static void to_variant(GDExtensionUninitializedVariantPtr target, const Ref<T> &value) {
+		GDExtensionObjectPtr object = value.owner();
+		Variant::construct_into(target, type, &object);
+	}
+	static Ref<T> from_ptr(const void *source) { return Ref<T>::from_object(api.ref_get_object(source)); }
+	// The engine's Ref starts empty and takes its own reference.
+	static void to_ptr(void *target, const Ref<T> &value) {
+		if (value.is_valid()) {
+			api.ref_set_object(target, value.owner());
+		}
+	}
+};
+
 template <typename T>
 using BareType = std::remove_cvref_t<T>;
+
+// The class that an object argument must have; null for other types.
+template <typename T>
+const StaticName *object_class_of() {
+	if constexpr (requires { TypeInfo<T>::object_class(); }) {
+		return TypeInfo<T>::object_class();
+	} else {
+		return nullptr;
+	}
+}
 
 } // namespace qm::bind

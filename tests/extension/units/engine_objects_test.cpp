@@ -1,0 +1,140 @@
+// Engine objects through the binding layer: engine method calls, script
+// hooks, and object and reference arguments of bound methods.
+#include <gtest/gtest.h>
+
+#include "in_process_library.hpp"
+#include "qm_bind/callable.hpp"
+#include "qm_bind/class_db.hpp"
+#include "qm_bind/object.hpp"
+#include "qm_host/calls.hpp"
+#include "qm_host/class_db.hpp"
+#include "qm_host/object.hpp"
+
+namespace qm::test {
+namespace {
+
+// A class of this test's own, bound like the library's instance classes.
+class ProbeBody : public bind::Wrapped {
+	QM_CLASS(ProbeBody, RefCounted)
+
+public:
+	void set_value(std::int64_t value) { value_ = value; }
+	std::int64_t get_value() const { return value_; }
+	bind::Ref<ProbeBody> pass_through(const bind::Ref<ProbeBody> &other) { return other; }
+	std::int64_t value_of(const bind::Ref<ProbeBody> &other) const { return other.is_valid() ? other->value_ : -1; }
+	bind::Vector2 position_of(bind::Node2DPtr node) const { return bind::engine_method::node_2d_get_global_position(node.get()); }
+
+	static void bind_methods(bind::ClassBinder<ProbeBody> &binder) {
+		binder.method<&ProbeBody::set_value>("set_value", { "value" });
+		binder.method<&ProbeBody::get_value>("get_value");
+		binder.method<&ProbeBody::pass_through>("pass_through", { "other" });
+		binder.method<&ProbeBody::value_of>("value_of", { "other" });
+		binder.method<&ProbeBody::position_of>("position_of", { "node" });
+	}
+
+private:
+	std::int64_t value_ = 0;
+};
+
+class EngineObjectsTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		in_process_library();
+		static const bool registered = [] {
+			bind::ClassDB::register_class<ProbeBody>(false);
+			return true;
+		}();
+		(void)registered;
+	}
+
+	static host::Json both_ways(host::HostObject *object, const char *method, const std::vector<host::Variant> &args) {
+		const host::BothWays both = host::call_method_both_ways(object, method, args);
+		EXPECT_FALSE(both.by_variant.refused) << both.by_variant.call_error;
+		EXPECT_TRUE(both.agree) << both.difference;
+		return host::json_from_variant(both.by_variant.result);
+	}
+};
+
+TEST_F(EngineObjectsTest, InstanceMethodsRunOnTheirInstance) {
+	host::HostObject *probe = host::instantiate("ProbeBody");
+	ASSERT_NE(probe, nullptr);
+	both_ways(probe, "set_value", { host::Variant(std::int64_t(41)) });
+	EXPECT_EQ(both_ways(probe, "get_value", {}), 41);
+	const host::ExtensionMethod *getter = host::find_extension_method("ProbeBody", "get_value");
+	ASSERT_NE(getter, nullptr);
+	EXPECT_TRUE(getter->is_const());
+	EXPECT_FALSE(getter->is_static());
+	host::release_object(probe);
+}
+
+TEST_F(EngineObjectsTest, ReferencesCountWhileHeldAndOnlyThen) {
+	host::HostObject *probe = host::instantiate("ProbeBody");
+	host::HostObject *other = host::instantiate("ProbeBody");
+	ASSERT_TRUE(probe && other);
+	both_ways(other, "set_value", { host::Variant(std::int64_t(7)) });
+	const std::int64_t before = other->refcount;
+	EXPECT_EQ(both_ways(probe, "value_of", { host::Variant(other) }), 7);
+	EXPECT_EQ(both_ways(probe, "value_of", { host::Variant(static_cast<host::HostObject *>(nullptr)) }), -1);
+	{
+		const host::BothWays passed = host::call_method_both_ways(probe, "pass_through", { host::Variant(other) });
+		EXPECT_TRUE(passed.agree) << passed.difference;
+		EXPECT_EQ(passed.by_variant.result.object(), other);
+		EXPECT_EQ(passed.by_ptr.result.object(), other);
+	}
+	EXPECT_EQ(other->refcount, before);
+	host::release_object(other);
+	host::release_object(probe);
+}
+
+TEST_F(EngineObjectsTest, ObjectArgumentsMustHaveTheirClass) {
+	host::HostObject *probe = host::instantiate("ProbeBody");
+	host::HostObject *node = host::instantiate("Node2D");
+	ASSERT_TRUE(probe && node);
+	node->global_position = host::Vector2{ 3.5f, -2.0f };
+	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(node) }), host::Json({ { "$vector2", { 3.5, -2.0 } } }));
+	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(static_cast<host::HostObject *>(nullptr)) }), host::Json({ { "$vector2", { 0.0, 0.0 } } }));
+	const host::CallOutcome wrong = host::call_method(probe, "position_of", { host::Variant(probe) }, host::CallPath::Variant);
+	EXPECT_TRUE(wrong.refused);
+	host::destroy_object(node);
+	host::release_object(probe);
+}
+
+TEST_F(EngineObjectsTest, EngineMethodsReachTheEngineObject) {
+	host::HostObject *node = host::instantiate("Node2D");
+	ASSERT_NE(node, nullptr);
+	EXPECT_FALSE(bind::engine_method::node_is_processing(node));
+	node->processing = true;
+	EXPECT_TRUE(bind::engine_method::node_is_processing(node));
+	bind::engine_method::canvas_item_queue_redraw(node);
+	bind::engine_method::canvas_item_queue_redraw(node);
+	EXPECT_EQ(node->redraw_requests, 2);
+	EXPECT_TRUE(bind::engine_method::object_is_class(node, bind::StringName("CanvasItem")));
+	EXPECT_FALSE(bind::engine_method::object_is_class(node, bind::StringName("RefCounted")));
+	const std::uint64_t frames = host::process_frames();
+	EXPECT_EQ(bind::engine_method::engine_get_process_frames(), frames);
+	host::process_frames() += 3;
+	EXPECT_EQ(bind::engine_method::engine_get_process_frames(), frames + 3);
+	host::destroy_object(node);
+}
+
+TEST_F(EngineObjectsTest, ScriptHooksAndCallablesAreCalled) {
+	host::HostObject *node = host::instantiate("Node2D");
+	ASSERT_NE(node, nullptr);
+	std::vector<std::int64_t> seen;
+	node->script_methods["_step_frame"] = [&](host::HostObject &, const std::vector<host::Variant> &args, GDExtensionCallError &) {
+		seen.push_back(args.at(0).as<std::int64_t>());
+		return host::Variant(std::int64_t(seen.size()));
+	};
+	const bind::StringName hook("_step_frame");
+	EXPECT_TRUE(bind::has_script_method(node, hook));
+	EXPECT_FALSE(bind::has_script_method(node, bind::StringName("_missing")));
+	EXPECT_EQ(bind::call_script_method(node, hook, { bind::Variant(std::int64_t(5)) }).to_int(), 1);
+	EXPECT_TRUE(bind::call_script_method(node, bind::StringName("_missing"), {}).is_nil());
+	const bind::Callable callable(node, hook);
+	EXPECT_EQ(callable.call({ bind::Variant(std::int64_t(9)) }).to_int(), 2);
+	EXPECT_EQ(seen, (std::vector<std::int64_t>{ 5, 9 }));
+	host::destroy_object(node);
+}
+
+} // namespace
+} // namespace qm::test
