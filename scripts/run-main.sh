@@ -19,7 +19,7 @@ scripts/check-exports.sh "$linux_library"
 scripts/check-exports.sh "$windows_library"
 
 echo "== Demo: the script API, then a few frames, through the test host"
-build/linux-release/host/qmhost --library "$linux_library" < host/demo.jsonl
+build/linux-release/host/qmhost --library "$linux_library" --print-api < host/demo.jsonl
 
 addon=dist/addons/quillmere_native
 rm -rf "$addon"

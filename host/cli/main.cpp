@@ -16,13 +16,34 @@ namespace {
 
 int usage(const char *p_problem) {
 	std::cerr << "qmhost: " << p_problem << "\n"
-			  << "usage: qmhost [--library PATH] [--engine-version X.Y.Z] [--withhold NAME]... [--legacy-interface]\n";
+			  << "usage: qmhost [--library PATH] [--engine-version X.Y.Z] [--withhold NAME]... [--legacy-interface] [--print-api]\n";
 	return 2;
 }
 
 } // namespace
 
+// The registered script API as text: each class with its parent, its
+// methods with their argument names, and its constants.
+void print_script_api() {
+	for (const qm::host::Json &cls : qm::host::describe_classes()) {
+		std::cout << cls["name"].get<std::string>() << " (" << cls["parent"].get<std::string>() << (cls["abstract"].get<bool>() ? ", abstract" : "") << ")\n";
+		for (const qm::host::Json &method : cls["methods"]) {
+			std::string args;
+			for (const qm::host::Json &arg : method["args"]) {
+				args += (args.empty() ? "" : ", ") + arg.get<std::string>();
+			}
+			std::cout << "  " << (method["static"].get<bool>() ? "static " : "") << method["name"].get<std::string>() << "(" << args << ")"
+					  << (method["const"].get<bool>() ? " const" : "") << "\n";
+		}
+		for (const qm::host::Json &constant : cls["constants"]) {
+			const std::string enum_name = constant["enum"].get<std::string>();
+			std::cout << "  const " << (enum_name.empty() ? "" : enum_name + ".") << constant["name"].get<std::string>() << " = " << constant["value"].get<int64_t>() << "\n";
+		}
+	}
+}
+
 int main(int argc, char **argv) {
+	bool print_api = false;
 	qm::host::HostOptions options;
 	options.library_path = QM_DEFAULT_LIBRARY;
 	for (int i = 1; i < argc; ++i) {
@@ -36,6 +57,8 @@ int main(int argc, char **argv) {
 			}
 		} else if (arg == "--withhold" && has_value) {
 			options.withheld.insert(argv[++i]);
+		} else if (arg == "--print-api") {
+			print_api = true;
 		} else if (arg == "--legacy-interface") {
 			options.legacy_interface = true;
 		} else {
@@ -54,6 +77,9 @@ int main(int argc, char **argv) {
 		}
 		std::cerr << host.load_error() << "\n";
 		return 1;
+	}
+	if (print_api) {
+		print_script_api();
 	}
 	std::string line;
 	while (std::getline(std::cin, line)) {
