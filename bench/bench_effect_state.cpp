@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "library_support.hpp"
 #include "effect_state_generated.h"
+#include "library_support.hpp"
 
 namespace {
 
@@ -24,29 +24,34 @@ struct PlainPlay {
 	std::uint32_t generation;
 };
 
-void BM_BareVerifyAndRead(benchmark::State &state) {
+// Verification and a read of every field into plain C++ values.
+PlainPlay bare_decode(const std::vector<std::uint8_t> &payload) {
+	flatbuffers::Verifier verifier(payload.data(), payload.size());
+	if (!verifier.VerifyBuffer<qm::wire::EffectStateEnvelope>(nullptr)) {
+		return {};
+	}
+	const auto *play = flatbuffers::GetRoot<qm::wire::EffectStateEnvelope>(payload.data())->message_as_EffectPlayState();
+	return { play->effect_id(), play->target()->id(), play->target()->generation() };
+}
+
+void BM_EffectDecodeBare(benchmark::State &state) {
 	const std::vector<std::uint8_t> payload = effect_payload();
 	for (auto _ : state) {
-		flatbuffers::Verifier verifier(payload.data(), payload.size());
-		if (!verifier.VerifyBuffer<qm::wire::EffectStateEnvelope>(nullptr)) {
-			state.SkipWithError("payload did not verify");
-			break;
-		}
-		const auto *play = flatbuffers::GetRoot<qm::wire::EffectStateEnvelope>(payload.data())->message_as_EffectPlayState();
-		PlainPlay plain{ play->effect_id(), play->target()->id(), play->target()->generation() };
-		benchmark::DoNotOptimize(plain);
+		benchmark::DoNotOptimize(bare_decode(payload));
 	}
 }
-BENCHMARK(BM_BareVerifyAndRead);
+BENCHMARK(BM_EffectDecodeBare);
 
-void BM_DecodeThroughEngine(benchmark::State &state) {
+void BM_EffectDecodeThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
-	const qm::host::Variant payload = qm::bench::bytes_value(effect_payload());
-	for (auto _ : state) {
+	const std::vector<std::uint8_t> bytes = effect_payload();
+	const qm::host::Variant payload = qm::bench::bytes_value(bytes);
+	const double baseline = qm::bench::baseline_ns([&] { benchmark::DoNotOptimize(bare_decode(bytes)); });
+	qm::bench::run_against_baseline(state, baseline, [&] {
 		qm::host::Variant result = qm::bench::call_typed("EffectStateCodec", "decode", { payload });
 		benchmark::DoNotOptimize(result);
-	}
+	});
 }
-BENCHMARK(BM_DecodeThroughEngine);
+BENCHMARK(BM_EffectDecodeThroughEngine);
 
 } // namespace
