@@ -1,6 +1,7 @@
 // A tick batch of 1000 motion rows and 10 changes, decoded and encoded
 // through the engine boundary, next to bare FlatBuffers loops that read the
 // same rows into plain vectors and build the same payload from them.
+// The argument is the number of changes (10; 0 shows the rows alone).
 // Counters: per_row is the time per motion row; vs_bare is the engine path's
 // time per batch divided by the bare loop's.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,6 @@ namespace {
 namespace wire = qm::wire;
 
 constexpr std::int64_t kRows = 1000;
-constexpr std::int64_t kChanges = 10;
 constexpr std::int32_t kOriginX = 5000;
 constexpr std::int32_t kOriginY = -3000;
 
@@ -81,7 +82,7 @@ struct PlainBatch {
 	std::vector<PlainDelta> changes;
 };
 
-PlainBatch sample_batch() {
+PlainBatch sample_batch(std::int64_t change_count) {
 	PlainBatch batch;
 	batch.server_tick = 123456;
 	batch.realm_id = 3;
@@ -102,7 +103,7 @@ PlainBatch sample_batch() {
 		c.z[i] = c.has_position[i] ? static_cast<std::int32_t>(i % 5) - 2 : 0;
 		c.facing[i] = c.has_facing[i] ? static_cast<std::uint8_t>(i % 8) : 0;
 	}
-	for (std::int64_t i = 0; i < kChanges; ++i) {
+	for (std::int64_t i = 0; i < change_count; ++i) {
 		PlainDelta delta;
 		delta.id = 100000 + i * 50;
 		delta.generation = 1;
@@ -174,9 +175,9 @@ bool build_bare(flatbuffers::FlatBufferBuilder &builder, const PlainBatch &batch
 	return true;
 }
 
-std::vector<std::uint8_t> batch_payload() {
+std::vector<std::uint8_t> batch_payload(std::int64_t change_count) {
 	flatbuffers::FlatBufferBuilder builder(1024);
-	if (!build_bare(builder, sample_batch())) {
+	if (!build_bare(builder, sample_batch(change_count))) {
 		std::abort();
 	}
 	return { builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize() };
@@ -273,28 +274,30 @@ double seconds_per_call(Body body) {
 	return std::chrono::duration<double>(elapsed).count() / static_cast<double>(calls);
 }
 
-double bare_decode_seconds() {
-	static const double seconds = [] {
-		const std::vector<std::uint8_t> payload = batch_payload();
+double bare_decode_seconds(std::int64_t change_count) {
+	static std::map<std::int64_t, double> measured;
+	if (!measured.contains(change_count)) {
+		const std::vector<std::uint8_t> payload = batch_payload(change_count);
 		PlainBatch out;
-		return seconds_per_call([&] {
+		measured[change_count] = seconds_per_call([&] {
 			benchmark::DoNotOptimize(read_bare(payload, out));
 			benchmark::ClobberMemory();
 		});
-	}();
-	return seconds;
+	}
+	return measured[change_count];
 }
 
-double bare_encode_seconds() {
-	static const double seconds = [] {
-		const PlainBatch batch = sample_batch();
-		return seconds_per_call([&] {
+double bare_encode_seconds(std::int64_t change_count) {
+	static std::map<std::int64_t, double> measured;
+	if (!measured.contains(change_count)) {
+		const PlainBatch batch = sample_batch(change_count);
+		measured[change_count] = seconds_per_call([&] {
 			flatbuffers::FlatBufferBuilder builder(1024);
 			benchmark::DoNotOptimize(build_bare(builder, batch));
 			benchmark::DoNotOptimize(builder.GetBufferPointer());
 		});
-	}();
-	return seconds;
+	}
+	return measured[change_count];
 }
 
 void report(benchmark::State &state, double seconds_per_batch, double bare_seconds_per_batch) {
@@ -306,7 +309,7 @@ void report(benchmark::State &state, double seconds_per_batch, double bare_secon
 }
 
 void BM_BareBatchRead(benchmark::State &state) {
-	const std::vector<std::uint8_t> payload = batch_payload();
+	const std::vector<std::uint8_t> payload = batch_payload(state.range(0));
 	PlainBatch out;
 	for (auto _ : state) {
 		if (!read_bare(payload, out)) {
@@ -317,12 +320,12 @@ void BM_BareBatchRead(benchmark::State &state) {
 	}
 	report(state, 0, 0);
 }
-BENCHMARK(BM_BareBatchRead);
+BENCHMARK(BM_BareBatchRead)->Arg(10)->Arg(0);
 
 void BM_DecodeBatchThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
-	const qm::host::Variant payload = qm::bench::bytes_value(batch_payload());
-	const double bare = bare_decode_seconds();
+	const qm::host::Variant payload = qm::bench::bytes_value(batch_payload(state.range(0)));
+	const double bare = bare_decode_seconds(state.range(0));
 	const Clock::time_point start = Clock::now();
 	for (auto _ : state) {
 		qm::host::Variant result = qm::bench::call_typed("EntityStateCodec", "decode", { payload });
@@ -331,10 +334,10 @@ void BM_DecodeBatchThroughEngine(benchmark::State &state) {
 	const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 	report(state, elapsed / static_cast<double>(state.iterations()), bare);
 }
-BENCHMARK(BM_DecodeBatchThroughEngine);
+BENCHMARK(BM_DecodeBatchThroughEngine)->Arg(10)->Arg(0);
 
 void BM_BareBatchBuild(benchmark::State &state) {
-	const PlainBatch batch = sample_batch();
+	const PlainBatch batch = sample_batch(state.range(0));
 	for (auto _ : state) {
 		flatbuffers::FlatBufferBuilder builder(1024);
 		if (!build_bare(builder, batch)) {
@@ -345,19 +348,19 @@ void BM_BareBatchBuild(benchmark::State &state) {
 	}
 	report(state, 0, 0);
 }
-BENCHMARK(BM_BareBatchBuild);
+BENCHMARK(BM_BareBatchBuild)->Arg(10)->Arg(0);
 
 void BM_EncodeBatchThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
 	// The decode result of the same batch is the encoder's argument, as a
 	// script that forwards a batch hands it over.
-	const qm::host::Variant fields = qm::bench::call_typed("EntityStateCodec", "decode", { qm::bench::bytes_value(batch_payload()) });
+	const qm::host::Variant fields = qm::bench::call_typed("EntityStateCodec", "decode", { qm::bench::bytes_value(batch_payload(state.range(0))) });
 	const qm::host::Variant first = qm::bench::call_typed("EntityStateCodec", "encode_batch", { fields });
 	if (first.as<qm::host::PackedByteArray>().size() == 0) {
 		state.SkipWithError("the codec refused the batch");
 		return;
 	}
-	const double bare = bare_encode_seconds();
+	const double bare = bare_encode_seconds(state.range(0));
 	const Clock::time_point start = Clock::now();
 	for (auto _ : state) {
 		qm::host::Variant bytes = qm::bench::call_typed("EntityStateCodec", "encode_batch", { fields });
@@ -366,6 +369,6 @@ void BM_EncodeBatchThroughEngine(benchmark::State &state) {
 	const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 	report(state, elapsed / static_cast<double>(state.iterations()), bare);
 }
-BENCHMARK(BM_EncodeBatchThroughEngine);
+BENCHMARK(BM_EncodeBatchThroughEngine)->Arg(10)->Arg(0);
 
 } // namespace

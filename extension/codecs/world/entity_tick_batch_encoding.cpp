@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codecs/world/entity_state_codec.hpp"
@@ -83,14 +85,22 @@ struct MotionViews {
 	}
 };
 
-// The narrowed value, or 0 with the check's error recorded.
+// Range names of the row checks, the keys of their columns.
+constexpr std::string_view kIdsName = "ids";
+constexpr std::string_view kGenerationsName = "generations";
+constexpr std::string_view kTileXName = "tile_x";
+constexpr std::string_view kTileYName = "tile_y";
+constexpr std::string_view kZName = "z";
+
+// `value` narrowed to Narrow, or 0 with the range check's error recorded.
+// Values in range, the common case, skip building a result.
 template <typename Narrow>
-Narrow checked(const WireResult<Narrow> &narrowed, WireDictReader &reader) {
-	if (!narrowed.ok()) {
-		reader.fail(narrowed.error());
-		return 0;
+Narrow narrowed(std::int64_t value, std::string_view name, WireDictReader &reader) {
+	if (std::in_range<Narrow>(value)) {
+		return static_cast<Narrow>(value);
 	}
-	return narrowed.value();
+	reader.fail(narrow_to<Narrow>(value, name).error());
+	return 0;
 }
 
 // Row i of the columns; a value that fails its check records its error and
@@ -113,14 +123,14 @@ wire::MotionRow pack_row(const MotionViews &columns, std::size_t i, std::int64_t
 	std::int16_t dy = 0;
 	if (columns.has_position[i] != 0) {
 		flags |= kRowHasPosition;
-		z = checked(narrow_i8(columns.z[i], key::z.text()), reader);
+		z = narrowed<std::int8_t>(columns.z[i], kZName, reader);
 		sub_y = columns.sub_y[i];
 		sub_x = columns.sub_x[i];
-		dy = checked(narrow_i16(columns.tile_y[i] - origin_y, key::tile_y.text()), reader);
-		dx = checked(narrow_i16(columns.tile_x[i] - origin_x, key::tile_x.text()), reader);
+		dy = narrowed<std::int16_t>(columns.tile_y[i] - origin_y, kTileYName, reader);
+		dx = narrowed<std::int16_t>(columns.tile_x[i] - origin_x, kTileXName, reader);
 	}
-	const std::uint16_t generation = checked(narrow_u16(columns.generations[i], key::generations.text()), reader);
-	const std::uint32_t id = checked(narrow_u32(columns.ids[i], key::ids.text()), reader);
+	const auto generation = narrowed<std::uint16_t>(columns.generations[i], kGenerationsName, reader);
+	const auto id = narrowed<std::uint32_t>(columns.ids[i], kIdsName, reader);
 	return wire::MotionRow(id, generation, dx, dy, sub_x, sub_y, z, flags);
 }
 
