@@ -1,0 +1,220 @@
+// The occupancy grid that ChunkOccupancy.build draws from a chunk's tile
+// flags and object masks, called as scripts call it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chunk_payloads.hpp"
+#include "library_fixture.hpp"
+
+namespace qm::test {
+namespace {
+
+constexpr std::size_t kGridBytes = 131072;
+
+// An expected grid, built from cells, byte runs and masks.
+class Grid {
+public:
+	Grid() : bytes_(kGridBytes, 0) {}
+
+	Grid &byte(std::size_t index, std::uint8_t value) {
+		bytes_.at(index) |= value;
+		return *this;
+	}
+	Grid &cell(int x, int y) { return byte(static_cast<std::size_t>(y) * 128 + x / 8, static_cast<std::uint8_t>(1 << (x % 8))); }
+	Grid &all(std::uint8_t value) {
+		bytes_.assign(kGridBytes, value);
+		return *this;
+	}
+	// Cells (x0 + i, y0 + j) for each set mask bit j * width + i, kept only
+	// inside the grid.
+	Grid &mask(long x0, long y0, long width, long height, const Bytes &mask) {
+		for (long j = 0; j < height; ++j) {
+			for (long i = 0; i < width; ++i) {
+				const long k = j * width + i;
+				const long x = x0 + i;
+				const long y = y0 + j;
+				if (((mask[k / 8] >> (k % 8)) & 1) != 0 && x >= 0 && x < 1024 && y >= 0 && y < 1024) {
+					cell(static_cast<int>(x), static_cast<int>(y));
+				}
+			}
+		}
+		return *this;
+	}
+	const Bytes &bytes() const { return bytes_; }
+
+private:
+	Bytes bytes_;
+};
+
+// Bytes whose bit k is set when k % period == phase.
+Bytes striped_mask(std::size_t bytes, std::size_t period, std::size_t phase = 0) {
+	Bytes mask(bytes, 0);
+	for (std::size_t k = phase; k < bytes * 8; k += period) {
+		mask[k / 8] |= static_cast<std::uint8_t>(1 << (k % 8));
+	}
+	return mask;
+}
+
+// Describes the first difference, or gives "" when the grids agree.
+std::string first_difference(const Bytes &actual, const Bytes &expected) {
+	if (actual.size() != expected.size()) {
+		return "size " + std::to_string(actual.size()) + " instead of " + std::to_string(expected.size());
+	}
+	for (std::size_t i = 0; i < actual.size(); ++i) {
+		if (actual[i] != expected[i]) {
+			return "byte " + std::to_string(i) + " (row " + std::to_string(i / 128) + ", cells from x " + std::to_string(i % 128 * 8) +
+					") is " + std::to_string(actual[i]) + " instead of " + std::to_string(expected[i]);
+		}
+	}
+	return "";
+}
+
+struct GridCase {
+	const char *name;
+	ChunkSpec chunk;
+	Grid expected;
+};
+
+ChunkSpec tiles(Bytes flags) {
+	ChunkSpec spec;
+	spec.tile_flags = std::move(flags);
+	return spec;
+}
+
+ChunkSpec objects(std::vector<ChunkObjectSpec> list) {
+	ChunkSpec spec;
+	spec.objects = std::move(list);
+	return spec;
+}
+
+Bytes flag_at(std::size_t index, std::uint8_t value, std::size_t count = 1024) {
+	Bytes flags(count, 0);
+	flags.at(index) = value;
+	return flags;
+}
+
+// Tile 33 is tile (1, 1): bytes 4100 to 4103 of cell row 32 and of the 31
+// rows after it.
+Grid tile_33() {
+	Grid grid;
+	for (std::size_t row = 0; row < 32; ++row) {
+		for (std::size_t b = 0; b < 4; ++b) {
+			grid.byte(4100 + row * 128 + b, 0xFF);
+		}
+	}
+	return grid;
+}
+
+std::vector<GridCase> grid_cases() {
+	const Bytes wide_mask = striped_mask(8192, 3);
+	const Bytes odd_mask = striped_mask(38, 7, 2); // 100 x 3 bits need 38 bytes
+	ChunkSpec full = tiles(flag_at(33, 1));
+	full.unread_fields = true;
+	full.objects = std::vector<ChunkObjectSpec>{ { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } };
+	ChunkSpec empty_layers;
+	empty_layers.tile_layer = true;
+	empty_layers.object_layer = true;
+	return {
+		{ "no fields", ChunkSpec{}, Grid() },
+		{ "layers without flags or objects", empty_layers, Grid() },
+		{ "no flags set", tiles(Bytes(1024, 0)), Grid() },
+		{ "tile 33", tiles(flag_at(33, 1)), tile_33() },
+		{ "flag byte 3 occupies", tiles(flag_at(33, 3)), tile_33() },
+		{ "flag byte 0xFF occupies", tiles(flag_at(33, 0xFF)), tile_33() },
+		{ "flag byte 2 leaves the tile clear", tiles(flag_at(33, 2)), Grid() },
+		{ "flag byte 0xFE leaves the tile clear", tiles(flag_at(33, 0xFE)), Grid() },
+		{ "short flags vector", tiles(flag_at(33, 1, 34)), tile_33() },
+		{ "2000 flags of 1 fill the grid", tiles(Bytes(2000, 1)), Grid().all(0xFF) },
+		{ "flags from the 1025th on are ignored", tiles(flag_at(1024, 1, 2000)), Grid() },
+		{ "last tile", tiles(flag_at(1023, 1)), Grid().mask(992, 992, 32, 32, Bytes(128, 0xFF)) },
+		{ "cell (10, 2) is bit 2 of byte 257", objects({ { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } }), Grid().byte(257, 0x04) },
+		{ "anchor tile and offset add up", objects({ { 3, 5, -1, 7, 1, 1, Bytes{ 1 } } }), Grid().cell(95, 167) },
+		{ "right edge: x 1023 drawn, x 1024 dropped", objects({ { 31, 0, 31, 0, 2, 1, Bytes{ 3 } } }), Grid().byte(127, 0x80) },
+		{ "left edge: cells left of x 0 dropped", objects({ { 0, 0, -5, 0, 8, 1, Bytes{ 0xFF } } }), Grid().byte(0, 0x07) },
+		{ "top edge: rows above y 0 dropped", objects({ { 0, 0, 0, -2, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 0).cell(0, 1) },
+		{ "bottom edge: rows below y 1023 dropped", objects({ { 0, 31, 0, 30, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 1022).cell(0, 1023) },
+		{ "both corners clipped at once", objects({ { 0, 0, -1, -1, 1026, 1026, Bytes(131586, 0xFF) } }), Grid().all(0xFF) },
+		{ "5 x 5 with 4 mask bytes is drawn", objects({ { 0, 0, 0, 0, 5, 5, Bytes(4, 0xFF) } }), Grid().mask(0, 0, 5, 5, Bytes(4, 0xFF)) },
+		{ "5 x 5 with 3 mask bytes is skipped", objects({ { 0, 0, 0, 0, 5, 5, Bytes(3, 0xFF) } }), Grid() },
+		{ "extra mask bytes are ignored", objects({ { 0, 0, 0, 0, 5, 5, Bytes(10, 0xFF) } }), Grid().mask(0, 0, 5, 5, Bytes(4, 0xFF)) },
+		{ "absent height is skipped", objects({ { 0, 0, 0, 0, 5, 0, Bytes(64, 0xFF) } }), Grid() },
+		{ "absent width is skipped", objects({ { 0, 0, 0, 0, 0, 5, Bytes(64, 0xFF) } }), Grid() },
+		{ "absent mask is skipped", objects({ { 0, 0, 0, 0, 1, 1, std::nullopt } }), Grid() },
+		{ "empty mask is skipped", objects({ { 0, 0, 0, 0, 1, 1, Bytes{} } }), Grid() },
+		{ "a skipped object leaves the next drawn", objects({ { 0, 0, 0, 0, 8, 8, Bytes(7, 0xFF) }, { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } }), Grid().byte(257, 0x04) },
+		{ "size whose bit count overflows 32 bits, short mask", objects({ { 0, 0, 0, 0, 65535, 65535, Bytes(64, 0xFF) } }), Grid() },
+		{ "anchor tile 255 is off the grid", objects({ { 255, 255, 0, 0, 8, 1, Bytes{ 0xFF } } }), Grid() },
+		{ "anchor tile 255 brought back by dx", objects({ { 255, 0, -8000, 0, 8, 1, Bytes{ 0xFF } } }), Grid().byte(20, 0xFF) },
+		{ "far offsets in both directions", objects({ { 0, 0, -32768, 32767, 8, 1, Bytes{ 0xFF } } }), Grid() },
+		{ "row longer than the grid, clipped on both sides", objects({ { 0, 3, -100, 0, 65535, 1, wide_mask } }), Grid().mask(-100, 96, 65535, 1, wide_mask) },
+		{ "rows that do not end on a byte", objects({ { 1, 1, 3, -1, 100, 3, odd_mask } }), Grid().mask(35, 31, 100, 3, odd_mask) },
+		{ "overlapping objects and a tile", [] {
+			 ChunkSpec spec = tiles(flag_at(0, 1));
+			 spec.objects = std::vector<ChunkObjectSpec>{ { 0, 0, 30, 30, 4, 4, Bytes{ 0xFF, 0xFF } }, { 0, 0, 31, 31, 2, 2, Bytes{ 0x0F } } };
+			 return spec;
+		 }(),
+				Grid().mask(0, 0, 32, 32, Bytes(128, 0xFF)).mask(30, 30, 4, 4, Bytes{ 0xFF, 0xFF }) },
+		{ "every field of the message present", full, tile_33().byte(257, 0x04) },
+	};
+}
+
+class ChunkOccupancyGridTest : public LibraryTest {
+protected:
+	// The `bits` of a successful build.
+	Bytes build_bits(const Bytes &payload) {
+		const host::CallOutcome outcome = call("ChunkOccupancy", "build", { bytes_value(payload) });
+		EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_DICTIONARY);
+		const Json result = json_of(outcome.result);
+		EXPECT_EQ(result["ok"], true);
+		EXPECT_EQ(result["error"], "");
+		const Variant *bits = outcome.result.as<host::Dictionary>().find(Variant("bits"));
+		if (bits == nullptr || bits->type() != GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY) {
+			ADD_FAILURE() << "no bits in " << result.dump().substr(0, 200);
+			return {};
+		}
+		return bits->as<host::PackedByteArray>().values();
+	}
+};
+
+TEST_F(ChunkOccupancyGridTest, BuildDrawsTilesAndObjectMasks) {
+	for (const GridCase &c : grid_cases()) {
+		SCOPED_TRACE(c.name);
+		const Bytes bits = build_bits(chunk_payload(c.chunk));
+		EXPECT_EQ(first_difference(bits, c.expected.bytes()), "");
+	}
+}
+
+TEST_F(ChunkOccupancyGridTest, ResultHoldsOkErrorAndBitsInOrder) {
+	const host::CallOutcome outcome = call("ChunkOccupancy", "build", { bytes_value(chunk_payload(tiles(flag_at(0, 1)))) });
+	const Json result = json_of(outcome.result);
+	std::vector<std::string> keys;
+	for (const auto &item : result.items()) {
+		keys.push_back(item.key());
+	}
+	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "bits" }));
+	EXPECT_TRUE(outcome.warnings.empty());
+	EXPECT_TRUE(outcome.errors.empty());
+}
+
+TEST_F(ChunkOccupancyGridTest, InterfaceCallsDoNotGrowWithTheChunkContents) {
+	// The grid is drawn in the library's own buffer and handed over with one
+	// copy: a chunk full of tiles and objects makes exactly the engine calls
+	// of an empty one.
+	std::vector<ChunkObjectSpec> many(200, ChunkObjectSpec{ 2, 2, 0, 0, 64, 64, Bytes(512, 0xA5) });
+	ChunkSpec busy = tiles(Bytes(1024, 1));
+	busy.objects = many;
+	const Variant empty_payload = bytes_value(chunk_payload(ChunkSpec{}));
+	const Variant busy_payload = bytes_value(chunk_payload(busy));
+	call("ChunkOccupancy", "build", { empty_payload });
+
+	host::reset_call_counts();
+	host::call_static("ChunkOccupancy", "build", { empty_payload }, host::CallPath::Ptr);
+	const std::int64_t empty_calls = host::total_call_count();
+	host::reset_call_counts();
+	host::call_static("ChunkOccupancy", "build", { busy_payload }, host::CallPath::Ptr);
+	EXPECT_EQ(host::total_call_count(), empty_calls);
+}
+
+} // namespace
+} // namespace qm::test

@@ -1,0 +1,191 @@
+// RideStateCodec's decoding and frame routing, and its script API.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library_fixture.hpp"
+#include "qm_host/class_db.hpp"
+#include "ride_state_payloads.hpp"
+
+namespace qm::test {
+namespace {
+
+constexpr const char *kUnverified = "payload failed FlatBuffers verification";
+
+Json failure(const char *text) {
+	return Json{ { "ok", false }, { "error", text } };
+}
+
+Json ride(bool available, bool riding, const char *ride_kind, std::vector<std::string> can_pass, std::int64_t refusal, std::int64_t needs_badges) {
+	return Json{ { "ok", true }, { "error", "" }, { "kind", 1 }, { "available", available }, { "riding", riding }, { "ride_kind", ride_kind },
+		{ "can_pass", { { "$strings", can_pass } } }, { "refusal", refusal }, { "needs_badges", needs_badges } };
+}
+
+const Json kDefaults = ride(false, false, "", {}, 0, 0);
+
+// A ride state whose strings end the buffer: the last byte is the zero that
+// ends "abc".
+Bytes ending_in_a_string() {
+	RideStateSpec spec;
+	spec.can_pass = std::vector<std::string>{ "abc" };
+	return ride_state_payload(1, spec);
+}
+
+struct DecodeCase {
+	const char *name;
+	Bytes payload;
+	Json expected;
+};
+
+std::vector<DecodeCase> decode_cases() {
+	const RideStateSpec full{ 1, 1, "saddle_horse", std::vector<std::string>{ "bridge", "ford" }, 5, 8 };
+	const Bytes cut = ending_in_a_string();
+	Bytes trailing = ride_state_payload(1, full);
+	trailing.insert(trailing.end(), { 9, 9, 9 });
+	return {
+		{ "no fields", ride_state_payload(1, RideStateSpec{}), kDefaults },
+		{ "every field", ride_state_payload(1, full), ride(true, true, "saddle_horse", { "bridge", "ford" }, 5, 8) },
+		{ "any non-zero byte is true", ride_state_payload(1, RideStateSpec{ 2, 0xFF }), ride(true, true, "", {}, 0, 0) },
+		{ "refusal outside the enumeration", ride_state_payload(1, RideStateSpec{ .refusal = 200 }), ride(false, false, "", {}, 200, 0) },
+		{ "highest refusal byte", ride_state_payload(1, RideStateSpec{ .refusal = 255 }), ride(false, false, "", {}, 255, 0) },
+		{ "negative badge count", ride_state_payload(1, RideStateSpec{ .needs_badges = -3 }), ride(false, false, "", {}, 0, -3) },
+		{ "badge count extremes", ride_state_payload(1, RideStateSpec{ .needs_badges = INT32_MIN }), ride(false, false, "", {}, 0, INT32_MIN) },
+		{ "empty middle name", ride_state_payload(1, RideStateSpec{ .can_pass = std::vector<std::string>{ "cliff", "", "surf" } }),
+				ride(false, false, "", { "cliff", "", "surf" }, 0, 0) },
+		{ "empty can_pass vector", ride_state_payload(1, RideStateSpec{ .can_pass = std::vector<std::string>{} }), kDefaults },
+		{ "UTF-8 names", ride_state_payload(1, RideStateSpec{ .ride_kind = "\xC3\xB1u", .can_pass = std::vector<std::string>{ "\xE6\xA9\x8B" } }),
+				ride(false, false, "\xC3\xB1u", { "\xE6\xA9\x8B" }, 0, 0) },
+		{ "bytes after the buffer", trailing, ride(true, true, "saddle_horse", { "bridge", "ford" }, 5, 8) },
+		{ "empty", {}, failure("empty payload") },
+		{ "eleven bytes", Bytes(cut.begin(), cut.begin() + 11), failure(kUnverified) },
+		{ "name without its ending zero", Bytes(cut.begin(), cut.end() - 1), failure(kUnverified) },
+		{ "tag absent", ride_state_payload(0, std::nullopt), failure("ride state envelope with message_type NONE") },
+		{ "tag absent with a message", ride_state_payload(0, RideStateSpec{ 1 }), failure("ride state envelope with message_type NONE") },
+		{ "tag 1 without message", ride_state_payload(1, std::nullopt), failure("RideState envelope with no payload") },
+		{ "tag 2 with a table", ride_state_payload(2, RideStateSpec{ 1, 1 }), failure("unknown OrderStateMessage kind 2") },
+		{ "tag 2 without message", ride_state_payload(2, std::nullopt), failure("unknown OrderStateMessage kind 2") },
+		{ "tag 255", ride_state_payload(255, std::nullopt), failure("unknown OrderStateMessage kind 255") },
+	};
+}
+
+class RideStateDecodeTest : public LibraryTest {};
+
+TEST_F(RideStateDecodeTest, DecodeGivesTheStateOrTheFirstFailure) {
+	for (const DecodeCase &c : decode_cases()) {
+		SCOPED_TRACE(c.name);
+		const Json answer = call_json("RideStateCodec", "decode", { bytes_value(c.payload) });
+		EXPECT_EQ(answer["result"], c.expected);
+		EXPECT_EQ(answer["warnings"], Json::array());
+		EXPECT_EQ(answer["errors"], Json::array());
+	}
+}
+
+TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
+	const Bytes payload = ride_state_payload(1, RideStateSpec{ .riding = 1 });
+	Json routed = ride(false, true, "", {}, 0, 0);
+	routed["routed"] = true;
+	Json routed_failure = failure("RideState envelope with no payload");
+	routed_failure["routed"] = true;
+	Json routed_empty = failure("empty payload");
+	routed_empty["routed"] = true;
+	const Json unrouted = Json{ { "routed", false } };
+
+	struct RouteCase {
+		std::int64_t channel;
+		Bytes payload;
+		Json expected;
+	};
+	const RouteCase cases[] = {
+		{ 16, payload, routed },
+		{ 16, ride_state_payload(1, std::nullopt), routed_failure },
+		{ 16, {}, routed_empty },
+		{ 4, payload, unrouted },
+		{ 6, {}, unrouted },
+		{ 17, payload, unrouted },
+		{ 16 + (std::int64_t(1) << 32), payload, unrouted },
+		{ 16 + (std::int64_t(1) << 16), payload, unrouted },
+		{ -16, payload, unrouted },
+		{ INT64_MIN + 16, payload, unrouted },
+	};
+	for (const RouteCase &c : cases) {
+		SCOPED_TRACE(c.channel);
+		const Json answer = call_json("RideStateCodec", "route_frame", { Variant(c.channel), bytes_value(c.payload) });
+		EXPECT_EQ(answer["result"], c.expected);
+	}
+}
+
+TEST_F(RideStateDecodeTest, RoutedResultListsKeysInOrder) {
+	const Json answer = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, RideStateSpec{})) });
+	std::vector<std::string> keys;
+	for (const auto &item : answer["result"].items()) {
+		keys.push_back(item.key());
+	}
+	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "available", "riding", "ride_kind", "can_pass", "refusal", "needs_badges", "routed" }));
+}
+
+TEST_F(RideStateDecodeTest, ScriptApiListsMethodsThenTheFourEnumerations) {
+	const host::ExtensionClass *codec = host::find_extension_class("RideStateCodec");
+	ASSERT_NE(codec, nullptr);
+	EXPECT_TRUE(codec->is_abstract());
+	struct MethodShape {
+		std::string name;
+		std::vector<std::string> arguments;
+		GDExtensionVariantType result;
+	};
+	const std::vector<MethodShape> expected_methods = {
+		{ "encode_ride", { "action" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
+		{ "encode_register", { "kind", "instance" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
+		{ "decode", { "bytes" }, GDEXTENSION_VARIANT_TYPE_DICTIONARY },
+		{ "route_frame", { "channel", "payload" }, GDEXTENSION_VARIANT_TYPE_DICTIONARY },
+		{ "encode_ride_state", { "fields" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
+	};
+	ASSERT_EQ(codec->methods.size(), expected_methods.size());
+	for (std::size_t i = 0; i < expected_methods.size(); ++i) {
+		const host::ExtensionMethod &method = codec->methods[i];
+		SCOPED_TRACE(expected_methods[i].name);
+		EXPECT_EQ(method.name, expected_methods[i].name);
+		EXPECT_TRUE(method.is_static());
+		EXPECT_TRUE(method.default_arguments.empty());
+		EXPECT_EQ(method.return_info.type, expected_methods[i].result);
+		std::vector<std::string> arguments;
+		for (const host::PropertyDescription &argument : method.arguments) {
+			arguments.push_back(argument.name);
+		}
+		EXPECT_EQ(arguments, expected_methods[i].arguments);
+	}
+
+	struct ConstantShape {
+		std::string enum_name;
+		std::string name;
+		std::int64_t value;
+	};
+	const std::vector<ConstantShape> expected_constants = {
+		{ "RideStateCodec.IntentKind", "INTENT_NONE", 0 },
+		{ "RideStateCodec.IntentKind", "RIDE", 1 },
+		{ "RideStateCodec.IntentKind", "REGISTER", 2 },
+		{ "RideStateCodec.StateKind", "NONE", 0 },
+		{ "RideStateCodec.StateKind", "RIDE_STATE", 1 },
+		{ "RideStateCodec.Action", "TOGGLE", 0 },
+		{ "RideStateCodec.Action", "DISMOUNT", 1 },
+		{ "RideStateCodec.Refusal", "REFUSAL_NONE", 0 },
+		{ "RideStateCodec.Refusal", "NO_RIDE_CHOSEN", 1 },
+		{ "RideStateCodec.Refusal", "INDOORS", 2 },
+		{ "RideStateCodec.Refusal", "IN_ENGAGEMENT", 3 },
+		{ "RideStateCodec.Refusal", "FAINTED", 4 },
+		{ "RideStateCodec.Refusal", "NEEDS_BADGES", 5 },
+		{ "RideStateCodec.Refusal", "CARRYING_YOU", 6 },
+		{ "RideStateCodec.Refusal", "FISHING", 7 },
+	};
+	ASSERT_EQ(codec->constants.size(), expected_constants.size());
+	for (std::size_t i = 0; i < expected_constants.size(); ++i) {
+		const host::ExtensionConstant &constant = codec->constants[i];
+		SCOPED_TRACE(expected_constants[i].name);
+		EXPECT_EQ(constant.enum_name, expected_constants[i].enum_name);
+		EXPECT_EQ(constant.name, expected_constants[i].name);
+		EXPECT_EQ(constant.value, expected_constants[i].value);
+		EXPECT_FALSE(constant.bitfield);
+	}
+}
+
+} // namespace
+} // namespace qm::test
