@@ -2,14 +2,12 @@
 // through the engine boundary, next to bare FlatBuffers loops that read the
 // same rows into plain vectors and build the same payload from them.
 // The argument is the number of changes (10; 0 shows the rows alone).
-// Counters: per_row is the time per motion row; vs_bare is the engine path's
-// time per batch divided by the bare loop's.
+// Counters: ns_per_item is the time per motion row, baseline_ns_per_item the
+// bare loop's, x_baseline the ratio of the two.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +21,6 @@ namespace wire = qm::wire;
 constexpr std::int64_t kRows = 1000;
 constexpr std::int32_t kOriginX = 5000;
 constexpr std::int32_t kOriginY = -3000;
-
-using Clock = std::chrono::steady_clock;
 
 // The batch's rows as the plain columns that a script receives.
 struct PlainColumns {
@@ -258,57 +254,26 @@ bool read_bare(const std::vector<std::uint8_t> &payload, PlainBatch &out) {
 	return true;
 }
 
-// Seconds per call of `body`, measured over about a quarter of a second.
-template <typename Body>
-double seconds_per_call(Body body) {
-	std::int64_t calls = 0;
-	const Clock::time_point start = Clock::now();
-	Clock::duration elapsed{};
-	do {
-		for (int i = 0; i < 16; ++i) {
-			body();
-		}
-		calls += 16;
-		elapsed = Clock::now() - start;
-	} while (elapsed < std::chrono::milliseconds(250));
-	return std::chrono::duration<double>(elapsed).count() / static_cast<double>(calls);
+// The bare loops' time per batch, the baseline of the engine paths.
+double bare_decode_ns(std::int64_t change_count) {
+	const std::vector<std::uint8_t> payload = batch_payload(change_count);
+	PlainBatch out;
+	return qm::bench::baseline_ns([&] {
+		benchmark::DoNotOptimize(read_bare(payload, out));
+		benchmark::ClobberMemory();
+	});
 }
 
-double bare_decode_seconds(std::int64_t change_count) {
-	static std::map<std::int64_t, double> measured;
-	if (!measured.contains(change_count)) {
-		const std::vector<std::uint8_t> payload = batch_payload(change_count);
-		PlainBatch out;
-		measured[change_count] = seconds_per_call([&] {
-			benchmark::DoNotOptimize(read_bare(payload, out));
-			benchmark::ClobberMemory();
-		});
-	}
-	return measured[change_count];
+double bare_encode_ns(std::int64_t change_count) {
+	const PlainBatch batch = sample_batch(change_count);
+	return qm::bench::baseline_ns([&] {
+		flatbuffers::FlatBufferBuilder builder(1024);
+		benchmark::DoNotOptimize(build_bare(builder, batch));
+		benchmark::DoNotOptimize(builder.GetBufferPointer());
+	});
 }
 
-double bare_encode_seconds(std::int64_t change_count) {
-	static std::map<std::int64_t, double> measured;
-	if (!measured.contains(change_count)) {
-		const PlainBatch batch = sample_batch(change_count);
-		measured[change_count] = seconds_per_call([&] {
-			flatbuffers::FlatBufferBuilder builder(1024);
-			benchmark::DoNotOptimize(build_bare(builder, batch));
-			benchmark::DoNotOptimize(builder.GetBufferPointer());
-		});
-	}
-	return measured[change_count];
-}
-
-void report(benchmark::State &state, double seconds_per_batch, double bare_seconds_per_batch) {
-	state.SetItemsProcessed(state.iterations() * kRows);
-	state.counters["per_row"] = benchmark::Counter(static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-	if (bare_seconds_per_batch > 0) {
-		state.counters["vs_bare"] = seconds_per_batch / bare_seconds_per_batch;
-	}
-}
-
-void BM_BareBatchRead(benchmark::State &state) {
+void BM_EntityBatchDecodeBare(benchmark::State &state) {
 	const std::vector<std::uint8_t> payload = batch_payload(state.range(0));
 	PlainBatch out;
 	for (auto _ : state) {
@@ -318,25 +283,21 @@ void BM_BareBatchRead(benchmark::State &state) {
 		}
 		benchmark::ClobberMemory();
 	}
-	report(state, 0, 0);
+	state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_BareBatchRead)->Arg(10)->Arg(0);
+BENCHMARK(BM_EntityBatchDecodeBare)->Arg(10)->Arg(0);
 
-void BM_DecodeBatchThroughEngine(benchmark::State &state) {
+void BM_EntityBatchDecodeThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
 	const qm::host::Variant payload = qm::bench::bytes_value(batch_payload(state.range(0)));
-	const double bare = bare_decode_seconds(state.range(0));
-	const Clock::time_point start = Clock::now();
-	for (auto _ : state) {
+	qm::bench::run_against_baseline(state, bare_decode_ns(state.range(0)), [&] {
 		qm::host::Variant result = qm::bench::call_typed("EntityStateCodec", "decode", { payload });
 		benchmark::DoNotOptimize(result);
-	}
-	const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-	report(state, elapsed / static_cast<double>(state.iterations()), bare);
+	}, kRows);
 }
-BENCHMARK(BM_DecodeBatchThroughEngine)->Arg(10)->Arg(0);
+BENCHMARK(BM_EntityBatchDecodeThroughEngine)->Arg(10)->Arg(0);
 
-void BM_BareBatchBuild(benchmark::State &state) {
+void BM_EntityBatchEncodeBare(benchmark::State &state) {
 	const PlainBatch batch = sample_batch(state.range(0));
 	for (auto _ : state) {
 		flatbuffers::FlatBufferBuilder builder(1024);
@@ -346,11 +307,11 @@ void BM_BareBatchBuild(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(builder.GetBufferPointer());
 	}
-	report(state, 0, 0);
+	state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_BareBatchBuild)->Arg(10)->Arg(0);
+BENCHMARK(BM_EntityBatchEncodeBare)->Arg(10)->Arg(0);
 
-void BM_EncodeBatchThroughEngine(benchmark::State &state) {
+void BM_EntityBatchEncodeThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
 	// The decode result of the same batch is the encoder's argument, as a
 	// script that forwards a batch hands it over.
@@ -360,15 +321,11 @@ void BM_EncodeBatchThroughEngine(benchmark::State &state) {
 		state.SkipWithError("the codec refused the batch");
 		return;
 	}
-	const double bare = bare_encode_seconds(state.range(0));
-	const Clock::time_point start = Clock::now();
-	for (auto _ : state) {
+	qm::bench::run_against_baseline(state, bare_encode_ns(state.range(0)), [&] {
 		qm::host::Variant bytes = qm::bench::call_typed("EntityStateCodec", "encode_batch", { fields });
 		benchmark::DoNotOptimize(bytes);
-	}
-	const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-	report(state, elapsed / static_cast<double>(state.iterations()), bare);
+	}, kRows);
 }
-BENCHMARK(BM_EncodeBatchThroughEngine)->Arg(10)->Arg(0);
+BENCHMARK(BM_EntityBatchEncodeThroughEngine)->Arg(10)->Arg(0);
 
 } // namespace
