@@ -60,6 +60,8 @@ std::vector<RefusalCase> refusal_cases() {
 		{ "ids two, z one", with(row, { { "ids", packed_int64s({ 1, 2 }) }, { "generations", packed_int32s({ 0, 0 }) } }), kLengths },
 		{ "tile_x offset past int16", with(row, "tile_x", packed_int32s({ 40000 })), "tile_x 39000 is out of range" },
 		{ "tile_y offset past int16", with(row, "tile_y", packed_int32s({ -1000 - 32769 })), "tile_y -32769 is out of range" },
+		// The difference is taken in 64 bits: in 32 it would wrap to -1.
+		{ "tile_x across the whole int32 range", with(row, { { "origin_x", INT32_MIN }, { "tile_x", packed_int32s({ INT32_MAX }) } }), "tile_x 4294967295 is out of range" },
 		{ "z above int8", with(row, "z", packed_int32s({ 128 })), "z 128 is out of range" },
 		{ "facing not a heading", with(row, "facing", packed_bytes({ 8 })), "facing 8 is not a heading" },
 		{ "generation above uint16", with(row, "generations", packed_int32s({ 65536 })), "generations 65536 is out of range" },
