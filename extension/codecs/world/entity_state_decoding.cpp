@@ -6,6 +6,7 @@
 
 #include "codecs/world/entity_state_codec.hpp"
 #include "codecs/world/entity_state_keys.hpp"
+#include "codecs/world/motion_row_flags.hpp"
 #include "codecs/world/tile_position.hpp"
 #include "core/wire_values.hpp"
 #include "entity_state_generated.h"
@@ -111,11 +112,6 @@ struct MotionColumns {
 	}
 };
 
-constexpr std::uint8_t kRowHasPosition = 1u << 0;
-constexpr std::uint8_t kRowHasFacing = 1u << 1;
-constexpr unsigned kRowFacingShift = 2;
-constexpr std::uint8_t kRowFacingMask = 0x7;
-
 bool fits_int32(std::int64_t value) {
 	return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
@@ -145,14 +141,14 @@ WireStatus fill_motion_columns(const wire::EntityTickBatchState &batch, MotionCo
 		const std::uint8_t flags = row.flags();
 		ids[i] = row.id();
 		generations[i] = row.generation();
-		has_position[i] = (flags & kRowHasPosition) != 0 ? 1 : 0;
-		has_facing[i] = (flags & kRowHasFacing) != 0 ? 1 : 0;
+		has_position[i] = (flags & motion_row::kHasPosition) != 0 ? 1 : 0;
+		has_facing[i] = (flags & motion_row::kHasFacing) != 0 ? 1 : 0;
 		tile_x[i] = static_cast<std::int32_t>(x);
 		tile_y[i] = static_cast<std::int32_t>(y);
 		sub_x[i] = row.sub_x();
 		sub_y[i] = row.sub_y();
 		z[i] = row.z();
-		facing[i] = (flags >> kRowFacingShift) & kRowFacingMask;
+		facing[i] = (flags >> motion_row::kFacingShift) & motion_row::kFacingMask;
 	}
 	return WireStatus::success({});
 }

@@ -12,6 +12,7 @@
 #include "codecs/world/entity_state_codec.hpp"
 #include "codecs/world/entity_state_encoding.hpp"
 #include "codecs/world/entity_state_keys.hpp"
+#include "codecs/world/motion_row_flags.hpp"
 #include "core/range_checks.hpp"
 #include "core/wire_dict_values.hpp"
 #include "qm_bind/array.hpp"
@@ -24,10 +25,6 @@ namespace key = entity_keys;
 
 static_assert(sizeof(wire::MotionRow) == 16 && alignof(wire::MotionRow) == 4, "a motion row is 16 bytes aligned to 4 on the wire");
 
-constexpr std::uint8_t kRowHasPosition = 1u << 0;
-constexpr std::uint8_t kRowHasFacing = 1u << 1;
-constexpr unsigned kRowFacingShift = 2;
-constexpr std::uint8_t kMaxHeading = 7;
 
 constexpr const char *kLengthMismatchText = "every motion array must have as many entries as ids";
 
@@ -110,11 +107,11 @@ wire::MotionRow pack_row(const MotionViews &columns, std::size_t i, std::int64_t
 	std::uint8_t flags = 0;
 	if (columns.has_facing[i] != 0) {
 		std::uint8_t heading = columns.facing[i];
-		if (heading > kMaxHeading) {
+		if (heading > motion_row::kMaxHeading) {
 			reader.fail("facing " + std::to_string(heading) + " is not a heading");
 			heading = 0;
 		}
-		flags |= kRowHasFacing | static_cast<std::uint8_t>(heading << kRowFacingShift);
+		flags |= motion_row::kHasFacing | static_cast<std::uint8_t>(heading << motion_row::kFacingShift);
 	}
 	std::int8_t z = 0;
 	std::uint8_t sub_x = 0;
@@ -122,7 +119,7 @@ wire::MotionRow pack_row(const MotionViews &columns, std::size_t i, std::int64_t
 	std::int16_t dx = 0;
 	std::int16_t dy = 0;
 	if (columns.has_position[i] != 0) {
-		flags |= kRowHasPosition;
+		flags |= motion_row::kHasPosition;
 		z = narrowed<std::int8_t>(columns.z[i], kZName, reader);
 		sub_y = columns.sub_y[i];
 		sub_x = columns.sub_x[i];
