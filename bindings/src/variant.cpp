@@ -55,6 +55,8 @@ Variant::Variant(const String &value) {
 
 Variant::Variant(const char *utf8) : Variant(String(utf8)) {}
 
+Variant::Variant(std::string_view utf8) : Variant(String(utf8)) {}
+
 Variant::Variant(const StringName &value) {
 	from_type(GDEXTENSION_VARIANT_TYPE_STRING_NAME, value.ptr());
 }

@@ -15,23 +15,43 @@ constexpr std::string_view kResultKeys[] = { "ok", "error", "kind", "routed" };
 
 } // namespace
 
-WireDictReader::WireDictReader(const bind::Dictionary &source) : source_(source) {
-	consumed_.assign(std::begin(kResultKeys), std::end(kResultKeys));
-}
+WireDictReader::WireDictReader(const bind::Dictionary &source) : source_(source) {}
 
-bool WireDictReader::is_consumed(std::string_view text) const {
+bool WireDictReader::was_read(std::string_view text) const {
 	return std::find(consumed_.begin(), consumed_.end(), text) != consumed_.end();
 }
 
+bool WireDictReader::is_consumed(std::string_view text) const {
+	return was_read(text) || std::find(std::begin(kResultKeys), std::end(kResultKeys), text) != std::end(kResultKeys);
+}
+
 std::optional<bind::Variant> WireDictReader::present(const Key &key) {
-	if (!is_consumed(key.text())) {
+	const bool first_read = !was_read(key.text());
+	if (first_read) {
 		consumed_.emplace_back(key.text());
+	}
+	if (!source_.has(key)) {
+		return std::nullopt;
+	}
+	if (first_read) {
+		++consumed_present_;
 	}
 	bind::Variant value = source_.get(key);
 	if (value.is_nil()) {
 		return std::nullopt;
 	}
 	return value;
+}
+
+std::int64_t WireDictReader::result_keys_present() const {
+	static const bind::StaticKey result_keys[] = { bind::StaticKey{ kResultKeys[0] }, bind::StaticKey{ kResultKeys[1] }, bind::StaticKey{ kResultKeys[2] }, bind::StaticKey{ kResultKeys[3] } };
+	std::int64_t present = 0;
+	for (const bind::StaticKey &key : result_keys) {
+		if (!was_read(key.text()) && source_.has(key)) {
+			++present;
+		}
+	}
+	return present;
 }
 
 void WireDictReader::fail(std::string message) {
@@ -160,6 +180,11 @@ std::uint32_t WireDictReader::read_u32(const Key &key, std::uint32_t fallback) {
 WireStatus WireDictReader::check_unknown_keys() const {
 	if (error_) {
 		return WireStatus::failure(*error_);
+	}
+	const std::int64_t size = source_.size();
+	// Every key that the source holds was read, or is a result key.
+	if (size == consumed_present_ || size == consumed_present_ + result_keys_present()) {
+		return WireStatus::success({});
 	}
 	const bind::Array keys = source_.keys();
 	const std::int64_t count = keys.size();

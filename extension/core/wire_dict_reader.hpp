@@ -50,13 +50,18 @@ public:
 private:
 	// Marks the key consumed and fetches its value; missing or null gives nullopt.
 	std::optional<bind::Variant> present(const Key &key);
+	bool was_read(std::string_view text) const;
 	bool is_consumed(std::string_view text) const;
+	std::int64_t result_keys_present() const;
 	template <typename Narrow>
 	Narrow read_narrow(const Key &key, Narrow fallback);
 	void fail_type(const Key &key, const char *suffix);
 
 	const bind::Dictionary &source_;
+	// The keys that reads asked for; the result keys count as read besides.
 	std::vector<std::string_view> consumed_;
+	// How many of the read keys the source holds.
+	std::int64_t consumed_present_ = 0;
 	std::optional<std::string> error_;
 };
 

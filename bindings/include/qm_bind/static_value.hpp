@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "qm_bind/string.hpp"
 #include "qm_bind/variant.hpp"
@@ -14,7 +15,7 @@ namespace qm::bind {
 template <typename T>
 class StaticValue {
 public:
-	constexpr explicit StaticValue(const char *text) : text_(text) {}
+	constexpr explicit StaticValue(std::string_view text) : text_(text) {}
 	StaticValue(const StaticValue &) = delete;
 	StaticValue &operator=(const StaticValue &) = delete;
 	~StaticValue() {
@@ -31,12 +32,12 @@ public:
 		return *value();
 	}
 	operator const T &() const { return get(); }
-	const char *text() const { return text_; }
+	std::string_view text() const { return text_; }
 
 private:
 	T *value() const { return std::launder(reinterpret_cast<T *>(storage_)); }
 
-	const char *text_;
+	std::string_view text_;
 	mutable std::once_flag once_;
 	mutable bool made_ = false;
 	alignas(T) mutable unsigned char storage_[sizeof(T)] = {};

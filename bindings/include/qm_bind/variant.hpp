@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "qm_bind/interface.hpp"
 #include "qm_bind/math.hpp"
@@ -35,6 +36,7 @@ public:
 	Variant(double value);
 	Variant(const String &value);
 	Variant(const char *utf8);
+	Variant(std::string_view utf8);
 	Variant(const StringName &value);
 	Variant(const Dictionary &value);
 	Variant(const Array &value);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/wire_dict_reader.hpp"
+#include "core/wire_keys.hpp"
 #include "in_process_library.hpp"
 #include "qm_bind/array.hpp"
 
@@ -44,6 +45,9 @@ TEST_F(WireDictReaderTest, ReportsTheFirstProblemOrTheFirstUnreadKey) {
 		{ "missing keys are no error", host::Json::object(), [](WireDictReader &r) { r.read_int(kA); r.read_string(kB); r.read_dictionary(kC); }, "" },
 		{ "null reads as missing and counts as read", { { "a", nullptr } }, [](WireDictReader &r) { EXPECT_EQ(r.read_u8(kA, 9), 9); }, "" },
 		{ "result keys are never unknown", { { "ok", true }, { "error", "" }, { "kind", 1 }, { "routed", true }, { "a", 1 } }, [](WireDictReader &r) { r.read_int(kA); }, "" },
+		{ "a result key read like any other", { { "kind", 1 }, { "a", 1 } }, [](WireDictReader &r) { EXPECT_EQ(r.read_int(client_native::keys::kind), 1); r.read_int(kA); }, "" },
+		{ "a result key read and an unread key", { { "kind", 1 }, { "error", "" }, { "zz", 1 } }, [](WireDictReader &r) { r.read_int(client_native::keys::kind); }, "unknown key zz" },
+		{ "a key read twice", { { "a", 1 }, { "zz", 1 } }, [](WireDictReader &r) { r.read_int(kA); r.read_int(kA); }, "unknown key zz" },
 		{ "unread key", { { "a", 1 }, { "zz", 2 } }, [](WireDictReader &r) { r.read_int(kA); }, "unknown key zz" },
 		{ "first unread key in dictionary order", { { "z", 1 }, { "a", 1 }, { "m", 2 } }, [](WireDictReader &) {}, "unknown key z" },
 		{ "non-string key", { { "$dict", { { 5, 1 } } } }, [](WireDictReader &) {}, "unknown key 5" },
