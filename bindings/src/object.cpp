@@ -37,35 +37,37 @@ void EngineMethod::call(GDExtensionObjectPtr object, const GDExtensionConstTypeP
 
 namespace engine_method {
 
+namespace {
+
+// Calls a method whose result has the engine's pointer-call form Result.
+template <typename Result>
+Result call_returning(const EngineMethod &method, GDExtensionObjectPtr object, const GDExtensionConstTypePtr *args = nullptr) {
+	Result result{};
+	method.call(object, args, &result);
+	return result;
+}
+
+} // namespace
+
 bool object_is_class(GDExtensionObjectPtr object, const StringName &class_name) {
 	const GDExtensionConstTypePtr args[1] = { class_name.ptr() };
-	GDExtensionBool result = 0;
-	kObjectIsClass.call(object, args, &result);
-	return result != 0;
+	return call_returning<GDExtensionBool>(kObjectIsClass, object, args) != 0;
 }
 
 bool ref_counted_reference(GDExtensionObjectPtr object) {
-	GDExtensionBool result = 0;
-	kReference.call(object, nullptr, &result);
-	return result != 0;
+	return call_returning<GDExtensionBool>(kReference, object) != 0;
 }
 
 bool ref_counted_unreference(GDExtensionObjectPtr object) {
-	GDExtensionBool result = 0;
-	kUnreference.call(object, nullptr, &result);
-	return result != 0;
+	return call_returning<GDExtensionBool>(kUnreference, object) != 0;
 }
 
 bool node_is_processing(GDExtensionObjectPtr node) {
-	GDExtensionBool result = 0;
-	kIsProcessing.call(node, nullptr, &result);
-	return result != 0;
+	return call_returning<GDExtensionBool>(kIsProcessing, node) != 0;
 }
 
 Vector2 node_2d_get_global_position(GDExtensionObjectPtr node) {
-	Vector2 result;
-	kGetGlobalPosition.call(node, nullptr, &result);
-	return result;
+	return call_returning<Vector2>(kGetGlobalPosition, node);
 }
 
 void canvas_item_queue_redraw(GDExtensionObjectPtr item) {
@@ -74,9 +76,7 @@ void canvas_item_queue_redraw(GDExtensionObjectPtr item) {
 
 std::uint64_t engine_get_process_frames() {
 	static const GDExtensionObjectPtr engine = api.global_get_singleton(engine_class::Engine.get().ptr());
-	std::uint64_t result = 0;
-	kGetProcessFrames.call(engine, nullptr, &result);
-	return result;
+	return call_returning<std::uint64_t>(kGetProcessFrames, engine);
 }
 
 } // namespace engine_method
