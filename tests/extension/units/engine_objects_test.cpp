@@ -9,6 +9,7 @@
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
 #include "qm_host/object.hpp"
+#include "qm_host/scene.hpp"
 
 namespace qm::test {
 namespace {
@@ -36,12 +37,45 @@ private:
 	std::int64_t value_ = 0;
 };
 
+// A node class of this test's own that overrides the engine's virtuals.
+class ProbeNode : public bind::Wrapped {
+	QM_CLASS(ProbeNode, Node)
+
+public:
+	void _ready() { ++ready_calls; }
+	void _process(double delta) { processed.push_back(delta); }
+
+	static void bind_methods(bind::ClassBinder<ProbeNode> &) {}
+	static std::vector<bind::VirtualOverride> engine_virtuals() {
+		return {
+			bind::virtual_override<&ProbeNode::_process>("_process", 373806689),
+			bind::virtual_override<&ProbeNode::_ready>("_ready", 3218959716),
+		};
+	}
+
+	int ready_calls = 0;
+	std::vector<double> processed;
+};
+
+// The same overrides under hashes of another signature: the engine must not
+// find them.
+class StaleProbeNode : public bind::Wrapped {
+	QM_CLASS(StaleProbeNode, Node)
+
+public:
+	void _process(double) { ++calls; }
+	static void bind_methods(bind::ClassBinder<StaleProbeNode> &) {}
+	int calls = 0;
+};
+
 class EngineObjectsTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		in_process_library();
 		static const bool registered = [] {
 			bind::ClassDB::register_class<ProbeBody>(false);
+			bind::ClassDB::register_class<ProbeNode>(false, ProbeNode::engine_virtuals());
+			bind::ClassDB::register_class<StaleProbeNode>(false, { bind::virtual_override<&StaleProbeNode::_process>("_process", 12345) });
 			return true;
 		}();
 		(void)registered;
@@ -115,6 +149,24 @@ TEST_F(EngineObjectsTest, EngineMethodsReachTheEngineObject) {
 	host::process_frames() += 3;
 	EXPECT_EQ(bind::engine_method::engine_get_process_frames(), frames + 3);
 	host::destroy_object(node);
+}
+
+TEST_F(EngineObjectsTest, EngineVirtualsReachTheirOverridesWhenTheHashMatches) {
+	host::HostObject *node = host::instantiate("ProbeNode");
+	host::HostObject *stale = host::instantiate("StaleProbeNode");
+	ASSERT_TRUE(node && stale);
+	host::make_ready(*node);
+	host::make_ready(*stale);
+	EXPECT_TRUE(node->processing);
+	EXPECT_FALSE(stale->processing);
+	host::process_frame(0.25);
+	host::process_frame(0.5);
+	const auto *probe = static_cast<const ProbeNode *>(static_cast<bind::Wrapped *>(node->instance));
+	EXPECT_EQ(probe->ready_calls, 1);
+	EXPECT_EQ(probe->processed, (std::vector<double>{ 0.25, 0.5 }));
+	EXPECT_EQ(static_cast<const StaleProbeNode *>(static_cast<bind::Wrapped *>(stale->instance))->calls, 0);
+	host::destroy_object(node);
+	host::destroy_object(stale);
 }
 
 TEST_F(EngineObjectsTest, ScriptHooksAndCallablesAreCalled) {
