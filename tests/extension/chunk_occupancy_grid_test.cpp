@@ -135,6 +135,9 @@ std::vector<GridCase> grid_cases() {
 		{ "top edge: rows above y 0 dropped", objects({ { 0, 0, 0, -2, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 0).cell(0, 1) },
 		{ "bottom edge: rows below y 1023 dropped", objects({ { 0, 31, 0, 30, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 1022).cell(0, 1023) },
 		{ "both corners clipped at once", objects({ { 0, 0, -1, -1, 1026, 1026, Bytes(131586, 0xFF) } }), Grid().all(0xFF) },
+		// The first object's mask ends the payload; no mask byte past its end
+		// may be read, even where a row starts 7 bytes before it.
+		{ "mask that ends the payload", objects({ { 0, 0, 0, 0, 8, 8, Bytes(8, 0xFF) } }), Grid().mask(0, 0, 8, 8, Bytes(8, 0xFF)) },
 		{ "5 x 5 with 4 mask bytes is drawn", objects({ { 0, 0, 0, 0, 5, 5, Bytes(4, 0xFF) } }), Grid().mask(0, 0, 5, 5, Bytes(4, 0xFF)) },
 		{ "5 x 5 with 3 mask bytes is skipped", objects({ { 0, 0, 0, 0, 5, 5, Bytes(3, 0xFF) } }), Grid() },
 		{ "extra mask bytes are ignored", objects({ { 0, 0, 0, 0, 5, 5, Bytes(10, 0xFF) } }), Grid().mask(0, 0, 5, 5, Bytes(4, 0xFF)) },
