@@ -16,22 +16,22 @@
 namespace {
 
 using qm::test::Bytes;
-using qm::test::ChunkObjectSpec;
-using qm::test::ChunkSpec;
+using qm::test::ChunkObjectFields;
+using qm::test::ChunkFields;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kGridBytes = 131072;
 
 Bytes all_tiles_chunk() {
-	ChunkSpec spec;
-	spec.tile_flags = Bytes(1024, 1);
-	return qm::test::chunk_payload(spec);
+	ChunkFields fields;
+	fields.tile_flags = Bytes(1024, 1);
+	return qm::test::chunk_payload(fields);
 }
 
 // 200 objects spread over the chunk at offsets that are not byte aligned,
 // each with its own 64 x 64 mask of mixed bits.
 Bytes many_objects_chunk() {
-	std::vector<ChunkObjectSpec> objects;
+	std::vector<ChunkObjectFields> objects;
 	std::uint32_t seed = 12345;
 	for (int i = 0; i < 200; ++i) {
 		Bytes mask(64 * 64 / 8);
@@ -43,9 +43,9 @@ Bytes many_objects_chunk() {
 		const auto tile_y = static_cast<std::uint8_t>(i * 7 % 31);
 		objects.push_back({ tile_x, tile_y, static_cast<std::int16_t>(i % 8 - 3), static_cast<std::int16_t>(i % 5 - 2), 64, 64, mask });
 	}
-	ChunkSpec spec;
-	spec.objects = std::move(objects);
-	return qm::test::chunk_payload(spec);
+	ChunkFields fields;
+	fields.objects = std::move(objects);
+	return qm::test::chunk_payload(fields);
 }
 
 // The floor: a grid zeroed, then copied once into the result's buffer.

@@ -72,20 +72,20 @@ std::string first_difference(const Bytes &actual, const Bytes &expected) {
 
 struct GridCase {
 	const char *name;
-	ChunkSpec chunk;
+	ChunkFields chunk;
 	Grid expected;
 };
 
-ChunkSpec tiles(Bytes flags) {
-	ChunkSpec spec;
-	spec.tile_flags = std::move(flags);
-	return spec;
+ChunkFields tiles(Bytes flags) {
+	ChunkFields fields;
+	fields.tile_flags = std::move(flags);
+	return fields;
 }
 
-ChunkSpec objects(std::vector<ChunkObjectSpec> list) {
-	ChunkSpec spec;
-	spec.objects = std::move(list);
-	return spec;
+ChunkFields objects(std::vector<ChunkObjectFields> list) {
+	ChunkFields fields;
+	fields.objects = std::move(list);
+	return fields;
 }
 
 Bytes flag_at(std::size_t index, std::uint8_t value, std::size_t count = 1024) {
@@ -109,14 +109,14 @@ Grid tile_33() {
 std::vector<GridCase> grid_cases() {
 	const Bytes wide_mask = striped_mask(8192, 3);
 	const Bytes odd_mask = striped_mask(38, 7, 2); // 100 x 3 bits need 38 bytes
-	ChunkSpec full = tiles(flag_at(33, 1));
+	ChunkFields full = tiles(flag_at(33, 1));
 	full.unread_fields = true;
-	full.objects = std::vector<ChunkObjectSpec>{ { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } };
-	ChunkSpec empty_layers;
+	full.objects = std::vector<ChunkObjectFields>{ { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } };
+	ChunkFields empty_layers;
 	empty_layers.tile_layer = true;
 	empty_layers.object_layer = true;
 	return {
-		{ "no fields", ChunkSpec{}, Grid() },
+		{ "no fields", ChunkFields{}, Grid() },
 		{ "layers without flags or objects", empty_layers, Grid() },
 		{ "no flags set", tiles(Bytes(1024, 0)), Grid() },
 		{ "tile 33", tiles(flag_at(33, 1)), tile_33() },
@@ -153,9 +153,9 @@ std::vector<GridCase> grid_cases() {
 		{ "row longer than the grid, clipped on both sides", objects({ { 0, 3, -100, 0, 65535, 1, wide_mask } }), Grid().mask(-100, 96, 65535, 1, wide_mask) },
 		{ "rows that do not end on a byte", objects({ { 1, 1, 3, -1, 100, 3, odd_mask } }), Grid().mask(35, 31, 100, 3, odd_mask) },
 		{ "overlapping objects and a tile", [] {
-			 ChunkSpec spec = tiles(flag_at(0, 1));
-			 spec.objects = std::vector<ChunkObjectSpec>{ { 0, 0, 30, 30, 4, 4, Bytes{ 0xFF, 0xFF } }, { 0, 0, 31, 31, 2, 2, Bytes{ 0x0F } } };
-			 return spec;
+			 ChunkFields fields = tiles(flag_at(0, 1));
+			 fields.objects = std::vector<ChunkObjectFields>{ { 0, 0, 30, 30, 4, 4, Bytes{ 0xFF, 0xFF } }, { 0, 0, 31, 31, 2, 2, Bytes{ 0x0F } } };
+			 return fields;
 		 }(),
 				Grid().mask(0, 0, 32, 32, Bytes(128, 0xFF)).mask(30, 30, 4, 4, Bytes{ 0xFF, 0xFF }) },
 		{ "every field of the message present", full, tile_33().byte(257, 0x04) },
@@ -204,10 +204,10 @@ TEST_F(ChunkOccupancyGridTest, InterfaceCallsDoNotGrowWithTheChunkContents) {
 	// The grid is drawn in the library's own buffer and handed over with one
 	// copy: a chunk full of tiles and objects makes exactly the engine calls
 	// of an empty one.
-	std::vector<ChunkObjectSpec> many(200, ChunkObjectSpec{ 2, 2, 0, 0, 64, 64, Bytes(512, 0xA5) });
-	ChunkSpec busy = tiles(Bytes(1024, 1));
+	std::vector<ChunkObjectFields> many(200, ChunkObjectFields{ 2, 2, 0, 0, 64, 64, Bytes(512, 0xA5) });
+	ChunkFields busy = tiles(Bytes(1024, 1));
 	busy.objects = many;
-	const Variant empty_payload = bytes_value(chunk_payload(ChunkSpec{}));
+	const Variant empty_payload = bytes_value(chunk_payload(ChunkFields{}));
 	const Variant busy_payload = bytes_value(chunk_payload(busy));
 	call("ChunkOccupancy", "build", { empty_payload });
 

@@ -29,17 +29,17 @@ Bytes with_size_prefix(Bytes bytes) {
 	return bytes;
 }
 
-ChunkSpec one_object() {
-	ChunkSpec spec;
-	spec.tile_flags = Bytes(1024, 1);
-	spec.objects = std::vector<ChunkObjectSpec>{ { 1, 1, 0, 0, 8, 1, Bytes{ 0xFF } } };
-	return spec;
+ChunkFields one_object() {
+	ChunkFields fields;
+	fields.tile_flags = Bytes(1024, 1);
+	fields.objects = std::vector<ChunkObjectFields>{ { 1, 1, 0, 0, 8, 1, Bytes{ 0xFF } } };
+	return fields;
 }
 
-ChunkSpec broken(bool ChunkSpec::*flag) {
-	ChunkSpec spec = one_object();
-	spec.*flag = true;
-	return spec;
+ChunkFields broken(bool ChunkFields::*flag) {
+	ChunkFields fields = one_object();
+	fields.*flag = true;
+	return fields;
 }
 
 struct VerifyCase {
@@ -50,12 +50,12 @@ struct VerifyCase {
 
 std::vector<VerifyCase> verify_cases() {
 	const Bytes plain = chunk_payload(one_object());
-	ChunkSpec full = one_object();
+	ChunkFields full = one_object();
 	full.unread_fields = true;
 	Bytes trailing = plain;
 	trailing.insert(trailing.end(), { 1, 2, 3 });
 	return {
-		{ "no fields", chunk_payload(ChunkSpec{}), nullptr },
+		{ "no fields", chunk_payload(ChunkFields{}), nullptr },
 		{ "tiles and an object", plain, nullptr },
 		{ "every field present", chunk_payload(full), nullptr },
 		{ "bytes after the buffer", trailing, nullptr },
@@ -66,9 +66,9 @@ std::vector<VerifyCase> verify_cases() {
 		{ "root offset past the end", with_root_offset(plain, static_cast<std::uint32_t>(plain.size())), failure(kUnverified) },
 		{ "size prefix", with_size_prefix(plain), failure(kUnverified) },
 		{ "cut short", Bytes(plain.begin(), plain.end() - 8), failure(kUnverified) },
-		{ "unread root string out of bounds", chunk_payload(broken(&ChunkSpec::broken_root_string)), failure(kUnverified) },
-		{ "unread object vector out of bounds", chunk_payload(broken(&ChunkSpec::broken_object_vector)), failure(kUnverified) },
-		{ "mask out of bounds", chunk_payload(broken(&ChunkSpec::broken_mask)), failure(kUnverified) },
+		{ "unread root string out of bounds", chunk_payload(broken(&ChunkFields::broken_root_string)), failure(kUnverified) },
+		{ "unread object vector out of bounds", chunk_payload(broken(&ChunkFields::broken_object_vector)), failure(kUnverified) },
+		{ "mask out of bounds", chunk_payload(broken(&ChunkFields::broken_mask)), failure(kUnverified) },
 	};
 }
 

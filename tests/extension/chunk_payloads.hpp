@@ -38,7 +38,7 @@ constexpr flatbuffers::voffset_t tile_x = 4, tile_y = 6, slug = 8, facing = 10, 
 }
 } // namespace chunk_wire
 
-struct ChunkObjectSpec {
+struct ChunkObjectFields {
 	std::uint8_t tile_x = 0;
 	std::uint8_t tile_y = 0;
 	std::int16_t dx = 0;
@@ -48,9 +48,9 @@ struct ChunkObjectSpec {
 	std::optional<Bytes> mask = std::nullopt;
 };
 
-struct ChunkSpec {
+struct ChunkFields {
 	std::optional<Bytes> tile_flags = std::nullopt; // given: the tile layer is written
-	std::optional<std::vector<ChunkObjectSpec>> objects = std::nullopt; // given: the object layer is written
+	std::optional<std::vector<ChunkObjectFields>> objects = std::nullopt; // given: the object layer is written
 	bool tile_layer = false; // write the tile layer even without flags
 	bool object_layer = false; // write the object layer even without objects
 	// Fill every field that the grid does not read, with plausible values.
@@ -85,9 +85,9 @@ inline Ref shorts(Builder &builder, std::initializer_list<std::uint16_t> values)
 	return to_ref(builder.CreateVector(std::vector<std::uint16_t>(values)).o);
 }
 
-inline Ref object_table(Builder &builder, const ChunkObjectSpec &spec, const ChunkSpec &chunk) {
+inline Ref object_table(Builder &builder, const ChunkObjectFields &fields, const ChunkFields &chunk) {
 	namespace f = chunk_wire::object;
-	const Ref mask = spec.mask ? to_ref(builder.CreateVector(*spec.mask).o) : Ref();
+	const Ref mask = fields.mask ? to_ref(builder.CreateVector(*fields.mask).o) : Ref();
 	Ref slug;
 	Ref frames;
 	if (chunk.unread_fields) {
@@ -106,15 +106,15 @@ inline Ref object_table(Builder &builder, const ChunkObjectSpec &spec, const Chu
 	}
 	if (chunk.broken_mask) {
 		builder.AddElement<std::uint32_t>(f::mask, kFarOffset, 0);
-	} else if (spec.mask) {
+	} else if (fields.mask) {
 		builder.AddOffset(f::mask, mask);
 	}
-	builder.AddElement<std::int16_t>(f::dx, spec.dx, 0);
-	builder.AddElement<std::int16_t>(f::dy, spec.dy, 0);
-	builder.AddElement<std::uint16_t>(f::width, spec.width, 0);
-	builder.AddElement<std::uint16_t>(f::height, spec.height, 0);
-	builder.AddElement<std::uint8_t>(f::tile_x, spec.tile_x, 0);
-	builder.AddElement<std::uint8_t>(f::tile_y, spec.tile_y, 0);
+	builder.AddElement<std::int16_t>(f::dx, fields.dx, 0);
+	builder.AddElement<std::int16_t>(f::dy, fields.dy, 0);
+	builder.AddElement<std::uint16_t>(f::width, fields.width, 0);
+	builder.AddElement<std::uint16_t>(f::height, fields.height, 0);
+	builder.AddElement<std::uint8_t>(f::tile_x, fields.tile_x, 0);
+	builder.AddElement<std::uint8_t>(f::tile_y, fields.tile_y, 0);
 	if (chunk.unread_fields) {
 		builder.AddElement<std::uint8_t>(f::facing, 3, 0);
 		builder.AddElement<std::uint8_t>(f::layer, 1, 0);
@@ -123,11 +123,11 @@ inline Ref object_table(Builder &builder, const ChunkObjectSpec &spec, const Chu
 	return to_ref(builder.EndTable(start));
 }
 
-inline Ref tile_layer_table(Builder &builder, const ChunkSpec &spec) {
+inline Ref tile_layer_table(Builder &builder, const ChunkFields &fields) {
 	namespace f = chunk_wire::tile_layer;
-	const Ref flags = spec.tile_flags ? to_ref(builder.CreateVector(*spec.tile_flags).o) : Ref();
+	const Ref flags = fields.tile_flags ? to_ref(builder.CreateVector(*fields.tile_flags).o) : Ref();
 	Ref unread[8];
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		std::vector<Ref> records;
 		for (std::uint8_t i = 0; i < 3; ++i) {
 			namespace r = chunk_wire::tile_record;
@@ -149,9 +149,9 @@ inline Ref tile_layer_table(Builder &builder, const ChunkSpec &spec) {
 		unread[6] = to_ref(builder.CreateVector(records).o);
 		unread[7] = names(builder, { "wind", "birds" });
 	}
-	const Ref sound_tiles = spec.unread_fields ? shorts(builder, { 5, 6 }) : Ref();
+	const Ref sound_tiles = fields.unread_fields ? shorts(builder, { 5, 6 }) : Ref();
 	const auto start = builder.StartTable();
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		builder.AddOffset(f::names, unread[0]);
 		builder.AddOffset(f::ground, unread[1]);
 		builder.AddOffset(f::overlay, unread[2]);
@@ -163,25 +163,25 @@ inline Ref tile_layer_table(Builder &builder, const ChunkSpec &spec) {
 		builder.AddOffset(f::sound_tiles, sound_tiles);
 		builder.AddElement<std::uint16_t>(f::version, 12, 0);
 	}
-	if (spec.tile_flags) {
+	if (fields.tile_flags) {
 		builder.AddOffset(f::tile_flags, flags);
 	}
 	return to_ref(builder.EndTable(start));
 }
 
-inline Ref object_layer_table(Builder &builder, const ChunkSpec &spec) {
+inline Ref object_layer_table(Builder &builder, const ChunkFields &fields) {
 	namespace f = chunk_wire::object_layer;
 	Ref objects;
-	if (spec.objects) {
+	if (fields.objects) {
 		std::vector<Ref> tables;
-		for (const ChunkObjectSpec &object : *spec.objects) {
-			tables.push_back(object_table(builder, object, spec));
+		for (const ChunkObjectFields &object : *fields.objects) {
+			tables.push_back(object_table(builder, object, fields));
 		}
 		objects = to_ref(builder.CreateVector(tables).o);
 	}
 	Ref records;
 	Ref name;
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		namespace r = chunk_wire::object_record;
 		const auto label = builder.CreateString("sign");
 		const auto start = builder.StartTable();
@@ -193,11 +193,11 @@ inline Ref object_layer_table(Builder &builder, const ChunkSpec &spec) {
 		name = to_ref(builder.CreateString("props").o);
 	}
 	const auto start = builder.StartTable();
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		builder.AddOffset(f::records, records);
 		builder.AddOffset(f::name, name);
 	}
-	if (spec.objects) {
+	if (fields.objects) {
 		builder.AddOffset(f::objects, objects);
 	}
 	return to_ref(builder.EndTable(start));
@@ -206,15 +206,15 @@ inline Ref object_layer_table(Builder &builder, const ChunkSpec &spec) {
 } // namespace chunk_detail
 
 // A ChunkPayload root, finished without identifier or size prefix.
-inline Bytes chunk_payload(const ChunkSpec &spec) {
+inline Bytes chunk_payload(const ChunkFields &fields) {
 	namespace f = chunk_wire::payload;
 	chunk_detail::Builder builder(1024);
-	const bool with_tiles = spec.tile_layer || spec.tile_flags || spec.unread_fields;
-	const bool with_objects = spec.object_layer || spec.objects || spec.unread_fields;
-	const chunk_detail::Ref tiles = with_tiles ? chunk_detail::tile_layer_table(builder, spec) : chunk_detail::Ref();
-	const chunk_detail::Ref objects = with_objects ? chunk_detail::object_layer_table(builder, spec) : chunk_detail::Ref();
+	const bool with_tiles = fields.tile_layer || fields.tile_flags || fields.unread_fields;
+	const bool with_objects = fields.object_layer || fields.objects || fields.unread_fields;
+	const chunk_detail::Ref tiles = with_tiles ? chunk_detail::tile_layer_table(builder, fields) : chunk_detail::Ref();
+	const chunk_detail::Ref objects = with_objects ? chunk_detail::object_layer_table(builder, fields) : chunk_detail::Ref();
 	chunk_detail::Ref texts[3];
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		texts[0] = chunk_detail::to_ref(builder.CreateString("harbour_town").o);
 		texts[1] = chunk_detail::to_ref(builder.CreateString("Harbour").o);
 		texts[2] = chunk_detail::to_ref(builder.CreateString("").o);
@@ -226,14 +226,14 @@ inline Bytes chunk_payload(const ChunkSpec &spec) {
 	if (with_objects) {
 		builder.AddOffset(f::object_layer, objects);
 	}
-	if (spec.broken_root_string) {
+	if (fields.broken_root_string) {
 		builder.AddElement<std::uint32_t>(f::map_slug, chunk_detail::kFarOffset, 0);
 	}
-	if (spec.unread_fields) {
+	if (fields.unread_fields) {
 		builder.AddElement<std::int32_t>(f::chunk_x, -3, 0);
 		builder.AddElement<std::int32_t>(f::chunk_y, 12, 0);
 		builder.AddElement<std::uint32_t>(f::revision, 99, 0);
-		if (!spec.broken_root_string) {
+		if (!fields.broken_root_string) {
 			builder.AddOffset(f::map_slug, texts[0]);
 		}
 		builder.AddOffset(f::region_name, texts[1]);

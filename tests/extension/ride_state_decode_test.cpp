@@ -26,9 +26,9 @@ const Json kDefaults = ride(false, false, "", {}, 0, 0);
 // A ride state whose strings end the buffer: the last byte is the zero that
 // ends "abc".
 Bytes ending_in_a_string() {
-	RideStateSpec spec;
-	spec.can_pass = std::vector<std::string>{ "abc" };
-	return ride_state_payload(1, spec);
+	RideStateFields fields;
+	fields.can_pass = std::vector<std::string>{ "abc" };
+	return ride_state_payload(1, fields);
 }
 
 struct DecodeCase {
@@ -38,31 +38,31 @@ struct DecodeCase {
 };
 
 std::vector<DecodeCase> decode_cases() {
-	const RideStateSpec full{ 1, 1, "saddle_horse", std::vector<std::string>{ "bridge", "ford" }, 5, 8 };
+	const RideStateFields full{ 1, 1, "saddle_horse", std::vector<std::string>{ "bridge", "ford" }, 5, 8 };
 	const Bytes cut = ending_in_a_string();
 	Bytes trailing = ride_state_payload(1, full);
 	trailing.insert(trailing.end(), { 9, 9, 9 });
 	return {
-		{ "no fields", ride_state_payload(1, RideStateSpec{}), kDefaults },
+		{ "no fields", ride_state_payload(1, RideStateFields{}), kDefaults },
 		{ "every field", ride_state_payload(1, full), ride(true, true, "saddle_horse", { "bridge", "ford" }, 5, 8) },
-		{ "any non-zero byte is true", ride_state_payload(1, RideStateSpec{ 2, 0xFF }), ride(true, true, "", {}, 0, 0) },
-		{ "refusal outside the enumeration", ride_state_payload(1, RideStateSpec{ .refusal = 200 }), ride(false, false, "", {}, 200, 0) },
-		{ "highest refusal byte", ride_state_payload(1, RideStateSpec{ .refusal = 255 }), ride(false, false, "", {}, 255, 0) },
-		{ "negative badge count", ride_state_payload(1, RideStateSpec{ .needs_badges = -3 }), ride(false, false, "", {}, 0, -3) },
-		{ "badge count extremes", ride_state_payload(1, RideStateSpec{ .needs_badges = INT32_MIN }), ride(false, false, "", {}, 0, INT32_MIN) },
-		{ "empty middle name", ride_state_payload(1, RideStateSpec{ .can_pass = std::vector<std::string>{ "cliff", "", "surf" } }),
+		{ "any non-zero byte is true", ride_state_payload(1, RideStateFields{ 2, 0xFF }), ride(true, true, "", {}, 0, 0) },
+		{ "refusal outside the enumeration", ride_state_payload(1, RideStateFields{ .refusal = 200 }), ride(false, false, "", {}, 200, 0) },
+		{ "highest refusal byte", ride_state_payload(1, RideStateFields{ .refusal = 255 }), ride(false, false, "", {}, 255, 0) },
+		{ "negative badge count", ride_state_payload(1, RideStateFields{ .needs_badges = -3 }), ride(false, false, "", {}, 0, -3) },
+		{ "badge count extremes", ride_state_payload(1, RideStateFields{ .needs_badges = INT32_MIN }), ride(false, false, "", {}, 0, INT32_MIN) },
+		{ "empty middle name", ride_state_payload(1, RideStateFields{ .can_pass = std::vector<std::string>{ "cliff", "", "surf" } }),
 				ride(false, false, "", { "cliff", "", "surf" }, 0, 0) },
-		{ "empty can_pass vector", ride_state_payload(1, RideStateSpec{ .can_pass = std::vector<std::string>{} }), kDefaults },
-		{ "UTF-8 names", ride_state_payload(1, RideStateSpec{ .ride_kind = "\xC3\xB1u", .can_pass = std::vector<std::string>{ "\xE6\xA9\x8B" } }),
+		{ "empty can_pass vector", ride_state_payload(1, RideStateFields{ .can_pass = std::vector<std::string>{} }), kDefaults },
+		{ "UTF-8 names", ride_state_payload(1, RideStateFields{ .ride_kind = "\xC3\xB1u", .can_pass = std::vector<std::string>{ "\xE6\xA9\x8B" } }),
 				ride(false, false, "\xC3\xB1u", { "\xE6\xA9\x8B" }, 0, 0) },
 		{ "bytes after the buffer", trailing, ride(true, true, "saddle_horse", { "bridge", "ford" }, 5, 8) },
 		{ "empty", {}, failure("empty payload") },
 		{ "eleven bytes", Bytes(cut.begin(), cut.begin() + 11), failure(kUnverified) },
 		{ "name without its ending zero", Bytes(cut.begin(), cut.end() - 1), failure(kUnverified) },
 		{ "tag absent", ride_state_payload(0, std::nullopt), failure("ride state envelope with message_type NONE") },
-		{ "tag absent with a message", ride_state_payload(0, RideStateSpec{ 1 }), failure("ride state envelope with message_type NONE") },
+		{ "tag absent with a message", ride_state_payload(0, RideStateFields{ 1 }), failure("ride state envelope with message_type NONE") },
 		{ "tag 1 without message", ride_state_payload(1, std::nullopt), failure("RideState envelope with no payload") },
-		{ "tag 2 with a table", ride_state_payload(2, RideStateSpec{ 1, 1 }), failure("unknown OrderStateMessage kind 2") },
+		{ "tag 2 with a table", ride_state_payload(2, RideStateFields{ 1, 1 }), failure("unknown OrderStateMessage kind 2") },
 		{ "tag 2 without message", ride_state_payload(2, std::nullopt), failure("unknown OrderStateMessage kind 2") },
 		{ "tag 255", ride_state_payload(255, std::nullopt), failure("unknown OrderStateMessage kind 255") },
 	};
@@ -81,7 +81,7 @@ TEST_F(RideStateDecodeTest, DecodeGivesTheStateOrTheFirstFailure) {
 }
 
 TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
-	const Bytes payload = ride_state_payload(1, RideStateSpec{ .riding = 1 });
+	const Bytes payload = ride_state_payload(1, RideStateFields{ .riding = 1 });
 	Json routed = ride(false, true, "", {}, 0, 0);
 	routed["routed"] = true;
 	Json routed_failure = failure("RideState envelope with no payload");
@@ -115,7 +115,7 @@ TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
 }
 
 TEST_F(RideStateDecodeTest, RoutedResultListsKeysInOrder) {
-	const Json answer = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, RideStateSpec{})) });
+	const Json answer = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, RideStateFields{})) });
 	std::vector<std::string> keys;
 	for (const auto &item : answer["result"].items()) {
 		keys.push_back(item.key());

@@ -193,20 +193,20 @@ TEST_F(RideStateEncodeTest, RideStateAcceptsValuesAtTheirBoundaries) {
 }
 
 TEST_F(RideStateEncodeTest, DecodedStatesEncodeBackToTheSameValues) {
-	const RideStateSpec states[] = {
+	const RideStateFields states[] = {
 		{},
 		{ 1, 1, "saddle_horse", std::vector<std::string>{ "bridge", "", "ford" }, 5, 8 },
 		{ 0, 1, "", std::vector<std::string>{ "" }, 200, -3 },
 		{ 1, 0, "\xC3\xB1u", std::vector<std::string>{ "\xE6\xA9\x8B", "a b" }, 255, INT32_MIN },
 	};
-	for (const RideStateSpec &spec : states) {
-		const Json first = decode(ride_state_payload(1, spec));
+	for (const RideStateFields &fields : states) {
+		const Json first = decode(ride_state_payload(1, fields));
 		SCOPED_TRACE(first.dump());
 		ASSERT_EQ(first["ok"], true);
 		// The decode result itself, and the routed one, go back in unchanged.
 		const Json again = decode(encode("encode_ride_state", { value_of(first) }));
 		EXPECT_EQ(again, first);
-		const Json routed = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, spec)) })["result"];
+		const Json routed = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, fields)) })["result"];
 		EXPECT_EQ(decode(encode("encode_ride_state", { value_of(routed) })), first);
 	}
 }

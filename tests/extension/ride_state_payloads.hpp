@@ -35,7 +35,7 @@ constexpr flatbuffers::voffset_t value = 4;
 
 // A RideState table's fields; unset ones are left out. The two bools are
 // bytes so that a non-zero value other than 1 can be sent.
-struct RideStateSpec {
+struct RideStateFields {
 	std::optional<std::uint8_t> available = std::nullopt;
 	std::optional<std::uint8_t> riding = std::nullopt;
 	std::optional<std::string> ride_kind = std::nullopt;
@@ -46,7 +46,7 @@ struct RideStateSpec {
 
 // A state envelope: tag 0 leaves message_type out; without a message the
 // envelope holds only the tag.
-inline Bytes ride_state_payload(std::uint8_t tag, std::optional<RideStateSpec> message) {
+inline Bytes ride_state_payload(std::uint8_t tag, std::optional<RideStateFields> message) {
 	namespace e = ride_wire::envelope;
 	namespace s = ride_wire::state;
 	flatbuffers::FlatBufferBuilder builder(1024);
