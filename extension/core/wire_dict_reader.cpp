@@ -119,28 +119,29 @@ std::optional<bind::Dictionary> WireDictReader::read_dictionary(const Key &key) 
 	return value->to<bind::Dictionary>();
 }
 
+bool WireDictReader::has_type(const Key &key, const bind::Variant &value, GDExtensionVariantType type) {
+	if (value.get_type() == type) {
+		return true;
+	}
+	const char *name = "";
+	switch (type) {
+		case GDEXTENSION_VARIANT_TYPE_ARRAY: name = "Array"; break;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: name = "PackedByteArray"; break;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY: name = "PackedInt32Array"; break;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY: name = "PackedInt64Array"; break;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: name = "PackedStringArray"; break;
+		default: break;
+	}
+	fail(std::string(key.text()) + " is not a " + name);
+	return false;
+}
+
 bind::PackedByteArray WireDictReader::read_packed_bytes(const Key &key) {
-	const std::optional<bind::Variant> value = present(key);
-	if (!value) {
-		return bind::PackedByteArray();
-	}
-	if (value->get_type() != GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY) {
-		fail_type(key, " is not a PackedByteArray");
-		return bind::PackedByteArray();
-	}
-	return value->to<bind::PackedByteArray>();
+	return read_exact<bind::PackedByteArray>(key);
 }
 
 bind::PackedInt32Array WireDictReader::read_packed_int32s(const Key &key) {
-	const std::optional<bind::Variant> value = present(key);
-	if (!value) {
-		return bind::PackedInt32Array();
-	}
-	if (value->get_type() != GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY) {
-		fail_type(key, " is not a PackedInt32Array");
-		return bind::PackedInt32Array();
-	}
-	return value->to<bind::PackedInt32Array>();
+	return read_exact<bind::PackedInt32Array>(key);
 }
 
 template <typename Narrow>

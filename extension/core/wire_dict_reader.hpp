@@ -32,6 +32,16 @@ public:
 	std::optional<bind::Dictionary> read_dictionary(const Key &key);
 	bind::PackedByteArray read_packed_bytes(const Key &key);
 	bind::PackedInt32Array read_packed_int32s(const Key &key);
+	// A value of exactly Value's engine type (an Array or a packed array);
+	// another type records the key, " is not a " and the type's engine name.
+	template <typename Value>
+	Value read_exact(const Key &key) {
+		const std::optional<bind::Variant> value = present(key);
+		if (!value || !has_type(key, *value, Value::variant_type)) {
+			return Value();
+		}
+		return value->template to<Value>();
+	}
 	std::uint8_t read_u8(const Key &key, std::uint8_t fallback);
 	std::uint16_t read_u16(const Key &key, std::uint16_t fallback);
 	std::int32_t read_i32(const Key &key, std::int32_t fallback);
@@ -56,6 +66,8 @@ private:
 	template <typename Narrow>
 	Narrow read_narrow(const Key &key, Narrow fallback);
 	void fail_type(const Key &key, const char *suffix);
+	// True when the value has the type; otherwise records "<key> is not a <type>".
+	bool has_type(const Key &key, const bind::Variant &value, GDExtensionVariantType type);
 
 	const bind::Dictionary &source_;
 	// The keys that reads asked for; the result keys count as read besides.

@@ -164,7 +164,7 @@ bind::PackedByteArray EntityStateCodec::encode_batch(const bind::Dictionary &bat
 	const std::uint32_t own_client_tick = reader.read_u32(key::own_client_tick, 0);
 
 	MotionInput input;
-	input.ids = take_exact<bind::PackedInt64Array>(reader, key::ids, "PackedInt64Array");
+	input.ids = reader.read_exact<bind::PackedInt64Array>(key::ids);
 	input.generations = reader.read_packed_int32s(key::generations);
 	input.has_position = reader.read_packed_bytes(key::has_position);
 	input.has_facing = reader.read_packed_bytes(key::has_facing);
@@ -174,7 +174,7 @@ bind::PackedByteArray EntityStateCodec::encode_batch(const bind::Dictionary &bat
 	input.sub_y = reader.read_packed_bytes(key::sub_y);
 	input.z = reader.read_packed_int32s(key::z);
 	input.facing = reader.read_packed_bytes(key::facing);
-	const bind::Array changes = take_exact<bind::Array>(reader, key::changes, "Array");
+	const bind::Array changes = reader.read_exact<bind::Array>(key::changes);
 
 	const MotionViews columns(input);
 	const bool lengths_agree = columns.lengths_agree(reader);
