@@ -56,20 +56,6 @@ bind::PackedByteArray build_ride_intent(WireBuilder &builder, RideStateCodec::In
 	return finish_envelope(builder, static_cast<wire::RideIntentMessage>(kind), intent, &wire::CreateRideIntentEnvelope);
 }
 
-// can_pass must be a PackedStringArray; anything else is refused, an Array
-// of Strings included.
-bind::PackedStringArray read_can_pass(WireDictReader &reader) {
-	const bind::Variant value = reader.take(key::can_pass);
-	if (value.is_nil()) {
-		return bind::PackedStringArray();
-	}
-	if (value.get_type() != GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY) {
-		reader.fail(std::string(key::can_pass.text()) + " is not a PackedStringArray");
-		return bind::PackedStringArray();
-	}
-	return value.to<bind::PackedStringArray>();
-}
-
 } // namespace
 
 bind::PackedByteArray RideStateCodec::encode_ride(std::int64_t action) {
@@ -102,7 +88,8 @@ bind::PackedByteArray RideStateCodec::encode_ride_state(const bind::Dictionary &
 	const bool available = reader.read_bool(key::available);
 	const bool riding = reader.read_bool(key::riding);
 	const bind::String ride_kind = reader.read_string(key::ride_kind);
-	const bind::PackedStringArray can_pass = read_can_pass(reader);
+	// Only a PackedStringArray is taken, not an Array of Strings.
+	const bind::PackedStringArray can_pass = reader.read_exact<bind::PackedStringArray>(key::can_pass);
 	const std::uint8_t refusal = reader.read_u8(key::refusal, 0);
 	const std::int32_t needs_badges = reader.read_i32(key::needs_badges, 0);
 	if (const WireStatus checked = reader.check_unknown_keys(); !checked.ok()) {
