@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char *kUnverified = "payload failed FlatBuffers verification";
 
-Json failure(const char *text) {
-	return Json{ { "ok", false }, { "error", text } };
-}
-
 Bytes with_root_offset(Bytes bytes, std::uint32_t offset) {
 	for (int i = 0; i < 4; ++i) {
 		bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));

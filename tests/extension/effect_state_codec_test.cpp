@@ -9,8 +9,6 @@
 namespace qm::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 struct PlayFields {
 	std::optional<std::uint16_t> effect_id;
 	std::optional<std::pair<std::int64_t, std::uint32_t>> target;
@@ -88,16 +86,6 @@ const Bytes kMisalignedMessageOffset = {
 	0x01, 0x04, 0, 0, 0, 0, 0, 0,
 };
 
-struct DecodeCase {
-	const char *name;
-	Bytes payload;
-	Json expected;
-};
-
-Json failure(const char *text) {
-	return Json{ { "ok", false }, { "error", text } };
-}
-
 Json play(std::int64_t effect_id, std::int64_t id, std::int64_t generation) {
 	return Json{ { "ok", true }, { "error", "" }, { "kind", 1 }, { "effect_id", effect_id }, { "target", { { "id", id }, { "generation", generation } } } };
 }
@@ -130,13 +118,7 @@ std::vector<DecodeCase> decode_cases() {
 class EffectStateCodecTest : public LibraryTest {};
 
 TEST_F(EffectStateCodecTest, DecodeGivesTheResultOrTheFirstFailure) {
-	for (const DecodeCase &c : decode_cases()) {
-		SCOPED_TRACE(c.name);
-		const Json answer = call_json("EffectStateCodec", "decode", { bytes_value(c.payload) });
-		EXPECT_EQ(answer["result"], c.expected);
-		EXPECT_EQ(answer["warnings"], Json::array());
-		EXPECT_EQ(answer["errors"], Json::array());
-	}
+	expect_decodes("EffectStateCodec", decode_cases());
 }
 
 TEST_F(EffectStateCodecTest, SizePrefixIsReadAsTheRootOffset) {
@@ -151,32 +133,17 @@ TEST_F(EffectStateCodecTest, SizePrefixIsReadAsTheRootOffset) {
 
 TEST_F(EffectStateCodecTest, RouteFrameDecodesOnlyItsOwnChannel) {
 	const Bytes payload = effect_payload(1, true, { 7, { { 1, 2 } } });
-	Json routed = play(7, 1, 2);
-	routed["routed"] = true;
-	Json routed_failure = failure("empty payload");
-	routed_failure["routed"] = true;
 	const Json unrouted = Json{ { "routed", false } };
-
-	struct RouteCase {
-		std::int64_t channel;
-		Bytes payload;
-		Json expected;
-	};
-	const RouteCase cases[] = {
-		{ 23, payload, routed },
-		{ 23, {}, routed_failure },
+	expect_routes("EffectStateCodec", {
+		{ 23, payload, routed(play(7, 1, 2)) },
+		{ 23, {}, routed(failure("empty payload")) },
 		{ 22, payload, unrouted },
 		{ 24, {}, unrouted },
 		{ -1, payload, unrouted },
 		{ 23 + (std::int64_t(1) << 32), payload, unrouted },
 		{ 23 + (std::int64_t(1) << 16), payload, unrouted },
 		{ INT64_MIN + 23, payload, unrouted },
-	};
-	for (const RouteCase &c : cases) {
-		SCOPED_TRACE(c.channel);
-		const Json answer = call_json("EffectStateCodec", "route_frame", { Variant(c.channel), bytes_value(c.payload) });
-		EXPECT_EQ(answer["result"], c.expected);
-	}
+	});
 }
 
 TEST_F(EffectStateCodecTest, SuccessfulRouteListsKeysInOrder) {

@@ -165,12 +165,6 @@ Bytes position_tile_x_misaligned() {
 	return payload;
 }
 
-struct DecodeCase {
-	const char *name;
-	Bytes payload;
-	Json expected;
-};
-
 std::vector<DecodeCase> message_cases() {
 	Json bool_seven = default_snapshot();
 	bool_seven["has_position"] = true;
@@ -263,15 +257,7 @@ std::vector<DecodeCase> batch_cases() {
 
 class EntityStateDecodeTest : public LibraryTest {
 protected:
-	void expect_decodes(const std::vector<DecodeCase> &cases) {
-		for (const DecodeCase &c : cases) {
-			SCOPED_TRACE(c.name);
-			const Json answer = call_json("EntityStateCodec", "decode", { bytes_value(c.payload) });
-			EXPECT_EQ(answer["result"], c.expected);
-			EXPECT_EQ(answer["warnings"], Json::array());
-			EXPECT_EQ(answer["errors"], Json::array());
-		}
-	}
+	void expect_decodes(const std::vector<DecodeCase> &cases) { LibraryTest::expect_decodes("EntityStateCodec", cases); }
 
 	std::vector<std::string> routed_keys(const Bytes &payload) {
 		const Json answer = call_json("EntityStateCodec", "route_frame", { Variant(std::int64_t(4)), bytes_value(payload) });
@@ -322,31 +308,19 @@ TEST_F(EntityStateDecodeTest, EachMessageListsItsKeysInFieldOrder) {
 
 TEST_F(EntityStateDecodeTest, RouteFrameDecodesOnlyChannelFour) {
 	const Bytes payload = envelope(3, [](Builder &b) { return wire::CreateEntityDespawnState(b, wire::CreateEntityRef(b, 5, 6), 1).Union(); });
-	Json routed = despawn_result(entity_ref(5, 6), 1);
-	routed["routed"] = true;
-	Json routed_failure = failure("EntityTickBatchState envelope with no payload");
-	routed_failure["routed"] = true;
+	const Json routed_result = routed(despawn_result(entity_ref(5, 6), 1));
+	const Json routed_failure = routed(failure("EntityTickBatchState envelope with no payload"));
 	const Json unrouted = Json{ { "routed", false } };
 
-	struct RouteCase {
-		std::int64_t channel;
-		Bytes payload;
-		Json expected;
-	};
-	const RouteCase cases[] = {
-		{ 4, payload, routed },
+	expect_routes("EntityStateCodec", {
+		{ 4, payload, routed_result },
 		{ 4, envelope(4), routed_failure },
 		{ 5, payload, unrouted },
 		{ 16, payload, unrouted },
 		{ -4, payload, unrouted },
 		{ 4 + (std::int64_t(1) << 32), payload, unrouted },
 		{ 4 + (std::int64_t(1) << 16), payload, unrouted },
-	};
-	for (const RouteCase &c : cases) {
-		SCOPED_TRACE(c.channel);
-		const Json answer = call_json("EntityStateCodec", "route_frame", { Variant(c.channel), bytes_value(c.payload) });
-		EXPECT_EQ(answer["result"], c.expected);
-	}
+	});
 }
 
 // The batch's columns are sized once and filled through their element

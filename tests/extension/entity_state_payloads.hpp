@@ -108,10 +108,6 @@ inline Json ok_result(std::int64_t kind) {
 	return Json{ { "ok", true }, { "error", "" }, { "kind", kind } };
 }
 
-inline Json failure(const std::string &text) {
-	return Json{ { "ok", false }, { "error", text } };
-}
-
 // Every key of a decoded snapshot, each at its default; overriding a key
 // keeps its place.
 inline Json default_snapshot() {

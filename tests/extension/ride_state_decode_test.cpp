@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char *kUnverified = "payload failed FlatBuffers verification";
 
-Json failure(const char *text) {
-	return Json{ { "ok", false }, { "error", text } };
-}
-
 Json ride(bool available, bool riding, const char *ride_kind, std::vector<std::string> can_pass, std::int64_t refusal, std::int64_t needs_badges) {
 	return Json{ { "ok", true }, { "error", "" }, { "kind", 1 }, { "available", available }, { "riding", riding }, { "ride_kind", ride_kind },
 		{ "can_pass", { { "$strings", can_pass } } }, { "refusal", refusal }, { "needs_badges", needs_badges } };
@@ -30,12 +26,6 @@ Bytes ending_in_a_string() {
 	fields.can_pass = std::vector<std::string>{ "abc" };
 	return ride_state_payload(1, fields);
 }
-
-struct DecodeCase {
-	const char *name;
-	Bytes payload;
-	Json expected;
-};
 
 std::vector<DecodeCase> decode_cases() {
 	const RideStateFields full{ 1, 1, "saddle_horse", std::vector<std::string>{ "bridge", "ford" }, 5, 8 };
@@ -71,32 +61,18 @@ std::vector<DecodeCase> decode_cases() {
 class RideStateDecodeTest : public LibraryTest {};
 
 TEST_F(RideStateDecodeTest, DecodeGivesTheStateOrTheFirstFailure) {
-	for (const DecodeCase &c : decode_cases()) {
-		SCOPED_TRACE(c.name);
-		const Json answer = call_json("RideStateCodec", "decode", { bytes_value(c.payload) });
-		EXPECT_EQ(answer["result"], c.expected);
-		EXPECT_EQ(answer["warnings"], Json::array());
-		EXPECT_EQ(answer["errors"], Json::array());
-	}
+	expect_decodes("RideStateCodec", decode_cases());
 }
 
 TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
 	const Bytes payload = ride_state_payload(1, RideStateFields{ .riding = 1 });
-	Json routed = ride(false, true, "", {}, 0, 0);
-	routed["routed"] = true;
-	Json routed_failure = failure("RideState envelope with no payload");
-	routed_failure["routed"] = true;
-	Json routed_empty = failure("empty payload");
-	routed_empty["routed"] = true;
+	const Json routed_result = routed(ride(false, true, "", {}, 0, 0));
+	const Json routed_failure = routed(failure("RideState envelope with no payload"));
+	const Json routed_empty = routed(failure("empty payload"));
 	const Json unrouted = Json{ { "routed", false } };
 
-	struct RouteCase {
-		std::int64_t channel;
-		Bytes payload;
-		Json expected;
-	};
-	const RouteCase cases[] = {
-		{ 16, payload, routed },
+	expect_routes("RideStateCodec", {
+		{ 16, payload, routed_result },
 		{ 16, ride_state_payload(1, std::nullopt), routed_failure },
 		{ 16, {}, routed_empty },
 		{ 4, payload, unrouted },
@@ -106,12 +82,7 @@ TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
 		{ 16 + (std::int64_t(1) << 16), payload, unrouted },
 		{ -16, payload, unrouted },
 		{ INT64_MIN + 16, payload, unrouted },
-	};
-	for (const RouteCase &c : cases) {
-		SCOPED_TRACE(c.channel);
-		const Json answer = call_json("RideStateCodec", "route_frame", { Variant(c.channel), bytes_value(c.payload) });
-		EXPECT_EQ(answer["result"], c.expected);
-	}
+	});
 }
 
 TEST_F(RideStateDecodeTest, RoutedResultListsKeysInOrder) {

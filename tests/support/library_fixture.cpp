@@ -6,6 +6,15 @@ const char *library_path() {
 	return QM_LIBRARY_PATH;
 }
 
+Json failure(const std::string &text) {
+	return Json{ { "ok", false }, { "error", text } };
+}
+
+Json routed(Json result) {
+	result["routed"] = true;
+	return result;
+}
+
 Variant bytes_value(std::span<const std::uint8_t> bytes) {
 	return Variant(host::PackedByteArray(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
 }
@@ -59,6 +68,24 @@ host::CallOutcome LibraryTest::call(const std::string &class_name, const std::st
 Json LibraryTest::call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
 	const host::CallOutcome outcome = call(class_name, method, args);
 	return Json{ { "result", json_of(outcome.result) }, { "warnings", outcome.warnings }, { "errors", outcome.errors } };
+}
+
+void LibraryTest::expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases) {
+	for (const DecodeCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		const Json answer = call_json(class_name, "decode", { bytes_value(c.payload) });
+		EXPECT_EQ(answer["result"], c.expected);
+		EXPECT_EQ(answer["warnings"], Json::array());
+		EXPECT_EQ(answer["errors"], Json::array());
+	}
+}
+
+void LibraryTest::expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases) {
+	for (const RouteCase &c : cases) {
+		SCOPED_TRACE(c.channel);
+		const Json answer = call_json(class_name, "route_frame", { Variant(c.channel), bytes_value(c.payload) });
+		EXPECT_EQ(answer["result"], c.expected);
+	}
 }
 
 } // namespace qm::test

@@ -23,6 +23,27 @@ using host::Variant;
 // The path of the library that this build made.
 const char *library_path();
 
+using Bytes = std::vector<std::uint8_t>;
+
+// {ok: false, error: text}, the failure form of every decoder.
+Json failure(const std::string &text);
+// The result with routed = true appended, as route_frame gives it.
+Json routed(Json result);
+
+// A payload and the decode result it must give.
+struct DecodeCase {
+	const char *name;
+	Bytes payload;
+	Json expected;
+};
+
+// A frame and the route_frame result it must give.
+struct RouteCase {
+	std::int64_t channel;
+	Bytes payload;
+	Json expected;
+};
+
 // A PackedByteArray Variant holding the given bytes.
 Variant bytes_value(std::span<const std::uint8_t> bytes);
 Variant bytes_value(std::initializer_list<std::uint8_t> bytes);
@@ -45,6 +66,11 @@ protected:
 	host::CallOutcome call(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// As call(), as JSON: {"result": R, "warnings": [...], "errors": [...]}.
 	Json call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// Runs each case through the class's decode (both call paths): the result
+	// must be the expected one, with nothing printed or pushed.
+	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);
+	// Runs each case through the class's route_frame.
+	void expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases);
 
 	std::unique_ptr<host::Host> host_;
 };
