@@ -6,6 +6,7 @@
 
 #include "codecs/world/entity_state_codec.hpp"
 #include "codecs/world/entity_state_keys.hpp"
+#include "codecs/world/motion_columns.hpp"
 #include "codecs/world/motion_row_flags.hpp"
 #include "codecs/world/tile_position.hpp"
 #include "core/wire_values.hpp"
@@ -83,34 +84,6 @@ void add_delta_keys(const wire::EntityDeltaState &delta, bind::Dictionary &resul
 	result[key::ride_species] = int_value(delta.ride_species());
 	result[key::ride_medium] = int_value(delta.ride_medium());
 }
-
-// The batch's motion rows as ten column arrays, each sized once for all rows
-// and written through its element span.
-struct MotionColumns {
-	bind::PackedInt64Array ids;
-	bind::PackedInt32Array generations;
-	bind::PackedByteArray has_position;
-	bind::PackedByteArray has_facing;
-	bind::PackedInt32Array tile_x;
-	bind::PackedInt32Array tile_y;
-	bind::PackedByteArray sub_x;
-	bind::PackedByteArray sub_y;
-	bind::PackedInt32Array z;
-	bind::PackedByteArray facing;
-
-	void add_to(bind::Dictionary &result) const {
-		result[key::ids] = bind::Variant(ids);
-		result[key::generations] = bind::Variant(generations);
-		result[key::has_position] = bind::Variant(has_position);
-		result[key::has_facing] = bind::Variant(has_facing);
-		result[key::tile_x] = bind::Variant(tile_x);
-		result[key::tile_y] = bind::Variant(tile_y);
-		result[key::sub_x] = bind::Variant(sub_x);
-		result[key::sub_y] = bind::Variant(sub_y);
-		result[key::z] = bind::Variant(z);
-		result[key::facing] = bind::Variant(facing);
-	}
-};
 
 bool fits_int32(std::int64_t value) {
 	return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();

@@ -12,6 +12,7 @@
 #include "codecs/world/entity_state_codec.hpp"
 #include "codecs/world/entity_state_encoding.hpp"
 #include "codecs/world/entity_state_keys.hpp"
+#include "codecs/world/motion_columns.hpp"
 #include "codecs/world/motion_row_flags.hpp"
 #include "core/range_checks.hpp"
 #include "core/wire_dict_values.hpp"
@@ -28,21 +29,6 @@ static_assert(sizeof(wire::MotionRow) == 16 && alignof(wire::MotionRow) == 4, "a
 
 constexpr const char *kLengthMismatchText = "every motion array must have as many entries as ids";
 
-// The batch's columns as read from the script's Dictionary; the views stay
-// valid while the arrays are held here.
-struct MotionInput {
-	bind::PackedInt64Array ids;
-	bind::PackedInt32Array generations;
-	bind::PackedByteArray has_position;
-	bind::PackedByteArray has_facing;
-	bind::PackedInt32Array tile_x;
-	bind::PackedInt32Array tile_y;
-	bind::PackedByteArray sub_x;
-	bind::PackedByteArray sub_y;
-	bind::PackedInt32Array z;
-	bind::PackedByteArray facing;
-};
-
 struct MotionViews {
 	std::span<const std::int64_t> ids;
 	std::span<const std::int32_t> generations;
@@ -55,7 +41,7 @@ struct MotionViews {
 	std::span<const std::int32_t> z;
 	std::span<const std::uint8_t> facing;
 
-	explicit MotionViews(const MotionInput &input) :
+	explicit MotionViews(const MotionColumns &input) :
 			ids(input.ids.view()),
 			generations(input.generations.view()),
 			has_position(input.has_position.view()),
@@ -163,17 +149,9 @@ bind::PackedByteArray EntityStateCodec::encode_batch(const bind::Dictionary &bat
 	const std::int32_t origin_y = reader.read_i32(key::origin_y, 0);
 	const std::uint32_t own_client_tick = reader.read_u32(key::own_client_tick, 0);
 
-	MotionInput input;
-	input.ids = reader.read_exact<bind::PackedInt64Array>(key::ids);
-	input.generations = reader.read_packed_int32s(key::generations);
-	input.has_position = reader.read_packed_bytes(key::has_position);
-	input.has_facing = reader.read_packed_bytes(key::has_facing);
-	input.tile_x = reader.read_packed_int32s(key::tile_x);
-	input.tile_y = reader.read_packed_int32s(key::tile_y);
-	input.sub_x = reader.read_packed_bytes(key::sub_x);
-	input.sub_y = reader.read_packed_bytes(key::sub_y);
-	input.z = reader.read_packed_int32s(key::z);
-	input.facing = reader.read_packed_bytes(key::facing);
+	// The columns stay held here while the views below read them.
+	MotionColumns input;
+	input.read_from(reader);
 	const bind::Array changes = reader.read_exact<bind::Array>(key::changes);
 
 	const MotionViews columns(input);
