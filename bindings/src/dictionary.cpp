@@ -21,6 +21,10 @@ Variant Dictionary::get(const Variant &key) const {
 	if (!has(key)) {
 		return Variant();
 	}
+	return at(key);
+}
+
+const Variant &Dictionary::at(const Variant &key) const {
 	return *static_cast<const Variant *>(api.dictionary_operator_index_const(ptr(), key.ptr()));
 }
 

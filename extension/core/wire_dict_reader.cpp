@@ -36,7 +36,7 @@ std::optional<bind::Variant> WireDictReader::present(const Key &key) {
 	if (first_read) {
 		++consumed_present_;
 	}
-	bind::Variant value = source_.get(key);
+	const bind::Variant &value = source_.at(key);
 	if (value.is_nil()) {
 		return std::nullopt;
 	}

@@ -17,6 +17,8 @@ public:
 	bool has(const Variant &key) const;
 	// The stored value, or null for a missing key (nothing is inserted).
 	Variant get(const Variant &key) const;
+	// The stored value of a key that the Dictionary holds (check with has()).
+	const Variant &at(const Variant &key) const;
 	// Sets the key's value; a new key goes last, an existing key keeps its place.
 	void set(const Variant &key, const Variant &value);
 	// The slot of the key, inserted as null when missing.
