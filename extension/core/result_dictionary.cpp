@@ -5,10 +5,15 @@
 
 namespace qm::client_native {
 
-bind::Dictionary make_ok_result(std::int64_t kind) {
+bind::Dictionary make_ok_result_without_kind() {
 	bind::Dictionary result;
 	result[keys::ok] = bind::Variant(true);
 	result[keys::error] = bind::Variant(bind::String());
+	return result;
+}
+
+bind::Dictionary make_ok_result(std::int64_t kind) {
+	bind::Dictionary result = make_ok_result_without_kind();
 	result[keys::kind] = bind::Variant(kind);
 	return result;
 }

@@ -10,6 +10,8 @@ namespace qm::client_native {
 
 // {ok: true, error: "", kind: kind}; the decoder appends the message's keys.
 bind::Dictionary make_ok_result(std::int64_t kind);
+// {ok: true, error: ""}, for a result that carries no message kind.
+bind::Dictionary make_ok_result_without_kind();
 // {ok: false, error: message}.
 bind::Dictionary make_error_result(std::string_view message);
 // {routed: false}, for a frame of another channel.

@@ -14,6 +14,14 @@ flatbuffers::Offset<flatbuffers::String> create_wire_string(WireBuilder &builder
 	return builder.CreateString(utf8.data(), utf8.size());
 }
 
+flatbuffers::Offset<flatbuffers::String> create_wire_string_unless_empty(WireBuilder &builder, const bind::String &text) {
+	const std::string utf8 = text.utf8();
+	if (utf8.empty()) {
+		return 0;
+	}
+	return builder.CreateString(utf8.data(), utf8.size());
+}
+
 flatbuffers::Offset<wire::StringWrapper> build_string_wrapper(WireBuilder &builder, const bind::String &text) {
 	const auto value = create_wire_string(builder, text);
 	wire::StringWrapperBuilder table(builder);

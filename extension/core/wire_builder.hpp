@@ -7,6 +7,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "core/wire_dict_reader.hpp"
 #include "core/wire_result.hpp"
 #include "qm_bind/dictionary.hpp"
 #include "qm_bind/packed_array.hpp"
@@ -27,6 +28,9 @@ public:
 
 // The String as a FlatBuffers string (UTF-8 bytes, zero-terminated).
 flatbuffers::Offset<flatbuffers::String> create_wire_string(WireBuilder &builder, const bind::String &text);
+// As create_wire_string, but an empty String writes nothing (the null offset),
+// for string fields that are left out when empty.
+flatbuffers::Offset<flatbuffers::String> create_wire_string_unless_empty(WireBuilder &builder, const bind::String &text);
 // A StringWrapper whose value is always written, also when empty.
 flatbuffers::Offset<wire::StringWrapper> build_string_wrapper(WireBuilder &builder, const bind::String &text);
 // An EntityRef; fails, adding nothing, when the generation is outside uint32.
@@ -45,6 +49,18 @@ template <typename Tag, typename Create>
 bind::PackedByteArray finish_envelope(WireBuilder &builder, Tag tag, flatbuffers::Offset<void> message, Create create) {
 	builder.Finish(create(builder, tag, message));
 	return builder_to_bytes(builder);
+}
+
+// The end of an encoder that read a script's Dictionary: refuses with the
+// reader's final check (its first error, or the first key no read asked for)
+// when it fails, and otherwise finishes the envelope as finish_envelope does.
+template <typename Tag, typename Create>
+bind::PackedByteArray finish_read_envelope(WireBuilder &builder, const WireDictReader &reader, Tag tag, flatbuffers::Offset<void> message, Create create) {
+	const WireStatus checked = reader.check_unknown_keys();
+	if (!checked.ok()) {
+		return refuse_encode(checked.error());
+	}
+	return finish_envelope(builder, tag, message, create);
 }
 
 } // namespace qm::client_native

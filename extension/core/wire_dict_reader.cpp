@@ -154,13 +154,10 @@ Narrow WireDictReader::read_narrow(const Key &key, Narrow fallback) {
 		fail_type(key, " is not an int");
 		return fallback;
 	}
-	const WireResult<Narrow> narrowed = narrow_to<Narrow>(value->to_int(), key.text());
-	if (!narrowed.ok()) {
-		fail(narrowed.error());
-		return fallback;
-	}
-	return narrowed.value();
+	return narrow(value->to_int(), key.text(), fallback);
 }
+
+template std::int8_t WireDictReader::read_narrow<std::int8_t>(const Key &, std::int8_t);
 
 std::uint8_t WireDictReader::read_u8(const Key &key, std::uint8_t fallback) {
 	return read_narrow<std::uint8_t>(key, fallback);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/range_checks.hpp"
 #include "core/wire_result.hpp"
 #include "qm_bind/dictionary.hpp"
 #include "qm_bind/packed_array.hpp"
@@ -47,6 +48,22 @@ public:
 	std::int32_t read_i32(const Key &key, std::int32_t fallback);
 	std::uint32_t read_u32(const Key &key, std::uint32_t fallback);
 
+	// An int key narrowed to Narrow's width, as read_u8 and its siblings do
+	// (the signed 8-bit `z` of a position reads this way).
+	template <typename Narrow>
+	Narrow read_narrow(const Key &key, Narrow fallback);
+	// A value already taken, narrowed under `name`; out of range records the
+	// range text and gives `fallback`.
+	template <typename Narrow>
+	Narrow narrow(std::int64_t value, std::string_view name, Narrow fallback) {
+		const WireResult<Narrow> narrowed = narrow_to<Narrow>(value, name);
+		if (!narrowed.ok()) {
+			fail(narrowed.error());
+			return fallback;
+		}
+		return narrowed.value();
+	}
+
 	// Records the message unless an error is already recorded.
 	void fail(std::string message);
 	// The first recorded error, else the first key in the source's order that
@@ -55,16 +72,12 @@ public:
 	// Records a nested reader's failure as "key: <its error>".
 	void absorb(const Key &key, const WireDictReader &child);
 
-	bool has_error() const { return error_.has_value(); }
-
 private:
 	// Marks the key consumed and fetches its value; missing or null gives nullopt.
 	std::optional<bind::Variant> present(const Key &key);
 	bool was_read(std::string_view text) const;
 	bool is_consumed(std::string_view text) const;
 	std::int64_t result_keys_present() const;
-	template <typename Narrow>
-	Narrow read_narrow(const Key &key, Narrow fallback);
 	void fail_type(const Key &key, const char *suffix);
 	// True when the value has the type; otherwise records "<key> is not a <type>".
 	bool has_type(const Key &key, const bind::Variant &value, GDExtensionVariantType type);

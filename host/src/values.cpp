@@ -238,35 +238,10 @@ struct Array::Rep {
 	std::vector<Variant> items;
 };
 
-Array::Array() :
-		rep_(new Rep) {
-	count_made(GDEXTENSION_VARIANT_TYPE_ARRAY);
-}
-
-Array::Array(const Array &p_other) :
-		rep_(p_other.rep_) {
-	++rep_->refs;
-	count_made(GDEXTENSION_VARIANT_TYPE_ARRAY);
-}
-
-Array &Array::operator=(const Array &p_other) {
-	if (rep_ != p_other.rep_) {
-		++p_other.rep_->refs;
-		Rep *old = rep_;
-		rep_ = p_other.rep_;
-		if (--old->refs == 0) {
-			delete old;
-		}
-	}
-	return *this;
-}
-
-Array::~Array() {
-	if (--rep_->refs == 0) {
-		delete rep_;
-	}
-	count_gone(GDEXTENSION_VARIANT_TYPE_ARRAY);
-}
+Array::Array() = default;
+Array::Array(const Array &) = default;
+Array &Array::operator=(const Array &) = default;
+Array::~Array() = default;
 
 size_t Array::size() const {
 	return rep_->items.size();
@@ -329,35 +304,10 @@ Variant normalized_key(const Variant &p_key) {
 
 } // namespace
 
-Dictionary::Dictionary() :
-		rep_(new Rep) {
-	count_made(GDEXTENSION_VARIANT_TYPE_DICTIONARY);
-}
-
-Dictionary::Dictionary(const Dictionary &p_other) :
-		rep_(p_other.rep_) {
-	++rep_->refs;
-	count_made(GDEXTENSION_VARIANT_TYPE_DICTIONARY);
-}
-
-Dictionary &Dictionary::operator=(const Dictionary &p_other) {
-	if (rep_ != p_other.rep_) {
-		++p_other.rep_->refs;
-		Rep *old = rep_;
-		rep_ = p_other.rep_;
-		if (--old->refs == 0) {
-			delete old;
-		}
-	}
-	return *this;
-}
-
-Dictionary::~Dictionary() {
-	if (--rep_->refs == 0) {
-		delete rep_;
-	}
-	count_gone(GDEXTENSION_VARIANT_TYPE_DICTIONARY);
-}
+Dictionary::Dictionary() = default;
+Dictionary::Dictionary(const Dictionary &) = default;
+Dictionary &Dictionary::operator=(const Dictionary &) = default;
+Dictionary::~Dictionary() = default;
 
 size_t Dictionary::size() const {
 	return rep_->entries.size();

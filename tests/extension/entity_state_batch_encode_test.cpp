@@ -13,7 +13,6 @@ namespace {
 
 using namespace entity;
 
-constexpr const char *kRefusalPrefix = "wire encode refused: ";
 constexpr const char *kLengths = "every motion array must have as many entries as ids";
 
 // One entity with a position and a facing, around origin (1000, -1000).
@@ -98,19 +97,7 @@ std::vector<RefusalCase> refusal_cases() {
 
 class EntityBatchEncodeTest : public LibraryTest {
 protected:
-	std::string refusal(const Json &batch) {
-		const host::CallOutcome outcome = call("EntityStateCodec", "encode_batch", { value_of(batch) });
-		if (!bytes_of(outcome.result).empty()) {
-			EXPECT_TRUE(outcome.warnings.empty());
-			return "";
-		}
-		EXPECT_EQ(outcome.warnings.size(), 1u);
-		if (outcome.warnings.empty() || outcome.warnings[0].rfind(kRefusalPrefix, 0) != 0) {
-			ADD_FAILURE() << "no refusal warning";
-			return "(no refusal warning)";
-		}
-		return outcome.warnings[0].substr(std::string(kRefusalPrefix).size());
-	}
+	std::string refusal(const Json &batch) { return refusal_reason("EntityStateCodec", "encode_batch", { value_of(batch) }); }
 
 	Bytes encoded(const Json &batch) {
 		const host::CallOutcome outcome = call("EntityStateCodec", "encode_batch", { value_of(batch) });

@@ -13,8 +13,6 @@ namespace {
 
 using namespace entity;
 
-constexpr const char *kRefusalPrefix = "wire encode refused: ";
-
 struct RefusalCase {
 	const char *name;
 	Json fields;
@@ -25,20 +23,7 @@ class EntityStateEncodeTest : public LibraryTest {
 protected:
 	// The reason after the warning's prefix when the encoder refused (one
 	// warning, empty bytes), or "" when it gave a payload (no warning).
-	std::string refusal(const std::string &method, const std::vector<Variant> &args) {
-		const host::CallOutcome outcome = call("EntityStateCodec", method, args);
-		const Bytes bytes = bytes_of(outcome.result);
-		if (!bytes.empty()) {
-			EXPECT_TRUE(outcome.warnings.empty());
-			return "";
-		}
-		EXPECT_EQ(outcome.warnings.size(), 1u);
-		if (outcome.warnings.empty() || outcome.warnings[0].rfind(kRefusalPrefix, 0) != 0) {
-			ADD_FAILURE() << "no refusal warning";
-			return "(no refusal warning)";
-		}
-		return outcome.warnings[0].substr(std::string(kRefusalPrefix).size());
-	}
+	std::string refusal(const std::string &method, const std::vector<Variant> &args) { return refusal_reason("EntityStateCodec", method, args); }
 
 	void expect_refusals(const char *method, const std::vector<RefusalCase> &cases) {
 		for (const RefusalCase &c : cases) {

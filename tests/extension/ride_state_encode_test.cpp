@@ -32,13 +32,7 @@ protected:
 	}
 
 	// The warning of a refused call, which returns an empty array.
-	std::string refusal(const char *method, const std::vector<Variant> &args) {
-		const host::CallOutcome outcome = call("RideStateCodec", method, args);
-		EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
-		EXPECT_TRUE(bytes_of(outcome.result).empty());
-		EXPECT_EQ(outcome.warnings.size(), 1u);
-		return outcome.warnings.empty() ? std::string() : outcome.warnings.front();
-	}
+	std::string refusal(const char *method, const std::vector<Variant> &args) { return refusal_warning("RideStateCodec", method, args); }
 
 	Json decode(const Bytes &bytes) { return call_json("RideStateCodec", "decode", { bytes_value(bytes) })["result"]; }
 };

@@ -15,6 +15,7 @@
 
 namespace {
 
+using qm::test::fuzz_check;
 using qm::host::CallOutcome;
 using qm::host::CallPath;
 using qm::host::Json;
@@ -23,16 +24,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kSide = 1024;
 
-void check(bool condition) {
-	if (!condition) {
-		std::abort();
-	}
-}
-
 CallOutcome call(const char *method, const Variant &payload) {
-	CallOutcome outcome = qm::host::call_static("ChunkOccupancy", method, { payload }, CallPath::Ptr);
-	check(!outcome.refused && outcome.warnings.empty() && outcome.errors.empty());
-	check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY);
+	CallOutcome outcome = qm::test::fuzz_call("ChunkOccupancy", method, { payload });
+	fuzz_check(outcome.warnings.empty() && outcome.errors.empty());
+	fuzz_check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY);
 	return outcome;
 }
 
@@ -92,16 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	const auto &result = built.result.as<qm::host::Dictionary>();
 
 	if (!verify_answer.at("ok").get<bool>()) {
-		check(qm::host::json_from_variant(built.result) == verify_answer);
+		fuzz_check(qm::host::json_from_variant(built.result) == verify_answer);
 		return 0;
 	}
 	const Variant *bits = result.find(Variant("bits"));
-	check(bits != nullptr && bits->type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	fuzz_check(bits != nullptr && bits->type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
 	const Bytes grid = bits->as<qm::host::PackedByteArray>().values();
-	check(grid.size() == 131072);
+	fuzz_check(grid.size() == 131072);
 
 	flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-	check(size >= 12 && verifier.VerifyBuffer<qm::wire::ChunkPayload>(nullptr));
-	check(grid == reference_grid(*flatbuffers::GetRoot<qm::wire::ChunkPayload>(bytes.data())));
+	fuzz_check(size >= 12 && verifier.VerifyBuffer<qm::wire::ChunkPayload>(nullptr));
+	fuzz_check(grid == reference_grid(*flatbuffers::GetRoot<qm::wire::ChunkPayload>(bytes.data())));
 	return 0;
 }

@@ -17,6 +17,7 @@
 
 namespace {
 
+using qm::test::fuzz_check;
 using qm::host::CallOutcome;
 using qm::host::CallPath;
 using qm::host::Json;
@@ -24,35 +25,19 @@ using qm::host::Variant;
 
 constexpr const char *kClass = "EntityStateCodec";
 
-void check(bool condition) {
-	if (!condition) {
-		std::abort();
-	}
-}
-
 CallOutcome call(const char *method, const std::vector<Variant> &args) {
-	CallOutcome outcome = qm::host::call_static(kClass, method, args, CallPath::Ptr);
-	check(!outcome.refused);
-	// The engine's own UTF-8 conversion reports strings that are not UTF-8;
-	// the library itself prints nothing.
-	for (const std::string &error : outcome.errors) {
-		if (error.rfind("Unicode parsing error", 0) != 0) {
-			std::fprintf(stderr, "%s printed: %s\n", method, error.c_str());
-			std::abort();
-		}
-	}
-	return outcome;
+	return qm::test::fuzz_call(kClass, method, args);
 }
 
 // An encoder's answer: a payload without warnings, or no bytes and exactly
 // one refusal warning.
 Variant encode(const char *method, const std::vector<Variant> &args) {
 	const CallOutcome outcome = call(method, args);
-	check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	fuzz_check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
 	if (outcome.result.as<qm::host::PackedByteArray>().size() == 0) {
-		check(outcome.warnings.size() == 1 && outcome.warnings[0].rfind("wire encode refused: ", 0) == 0);
+		fuzz_check(outcome.warnings.size() == 1 && outcome.warnings[0].rfind("wire encode refused: ", 0) == 0);
 	} else {
-		check(outcome.warnings.empty());
+		fuzz_check(outcome.warnings.empty());
 	}
 	return outcome.result;
 }
@@ -60,7 +45,7 @@ Variant encode(const char *method, const std::vector<Variant> &args) {
 // Encodes and decodes again; the encoder must not refuse.
 Json round_trip(const char *method, const std::vector<Variant> &args) {
 	const Variant payload = encode(method, args);
-	check(payload.as<qm::host::PackedByteArray>().size() != 0);
+	fuzz_check(payload.as<qm::host::PackedByteArray>().size() != 0);
 	return qm::host::json_from_variant(call("decode", { payload }).result);
 }
 
@@ -124,19 +109,19 @@ void check_round_trip(const Variant &result) {
 	const Json decoded = qm::host::json_from_variant(result);
 	switch (decoded.at("kind").get<std::int64_t>()) {
 		case 1:
-			check(round_trip("encode_snapshot", { result }) == decoded);
+			fuzz_check(round_trip("encode_snapshot", { result }) == decoded);
 			break;
 		case 2:
-			check(round_trip("encode_delta", { result }) == decoded);
+			fuzz_check(round_trip("encode_delta", { result }) == decoded);
 			break;
 		case 3:
-			check(round_trip("encode_despawn", { qm::host::variant_from_json(decoded.at("entity")), Variant(decoded.at("despawn_reason").get<std::int64_t>()) }) == decoded);
+			fuzz_check(round_trip("encode_despawn", { qm::host::variant_from_json(decoded.at("entity")), Variant(decoded.at("despawn_reason").get<std::int64_t>()) }) == decoded);
 			break;
 		case 4:
-			check(round_trip("encode_batch", { result }) == batch_as_encoded(decoded));
+			fuzz_check(round_trip("encode_batch", { result }) == batch_as_encoded(decoded));
 			break;
 		default:
-			check(false);
+			fuzz_check(false);
 	}
 }
 
@@ -146,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	qm::test::in_process_library();
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
 	const CallOutcome decoded = call("decode", { payload });
-	check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
+	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
 	const CallOutcome routed = call("route_frame", { Variant(std::int64_t(4)), payload });
-	check(routed.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && routed.warnings.empty());
+	fuzz_check(routed.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && routed.warnings.empty());
 
 	const Json answer = qm::host::json_from_variant(decoded.result);
 	if (answer.at("ok").get<bool>()) {

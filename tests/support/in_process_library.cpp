@@ -25,6 +25,24 @@ host::Host &in_process_library() {
 
 namespace qm::test {
 
+void fuzz_check(bool condition) {
+	if (!condition) {
+		std::abort();
+	}
+}
+
+host::CallOutcome fuzz_call(const char *class_name, const char *method, const std::vector<host::Variant> &args) {
+	host::CallOutcome outcome = host::call_static(class_name, method, args, host::CallPath::Ptr);
+	fuzz_check(!outcome.refused);
+	for (const std::string &error : outcome.errors) {
+		if (error.rfind("Unicode parsing error", 0) != 0) {
+			std::fprintf(stderr, "%s.%s printed: %s\n", class_name, method, error.c_str());
+			std::abort();
+		}
+	}
+	return outcome;
+}
+
 host::Json json_of(const bind::Variant &value) {
 	static_assert(sizeof(bind::Variant) == sizeof(host::Variant));
 	return host::json_from_variant(*reinterpret_cast<const host::Variant *>(value.ptr()));

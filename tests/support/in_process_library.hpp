@@ -14,10 +14,21 @@ host::Host &in_process_library();
 
 } // namespace qm::test
 
+#include <vector>
+
 #include "qm_bind/variant.hpp"
+#include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
 
 namespace qm::test {
+
+// Ends the fuzz run (as a crash, so the input is kept) unless `condition` holds.
+void fuzz_check(bool condition);
+
+// A static method called as a typed script calls it, for fuzz targets: the
+// call must not be refused, and nothing may be printed but the engine's own
+// report of a string that is not UTF-8 (the library itself prints nothing).
+host::CallOutcome fuzz_call(const char *class_name, const char *method, const std::vector<host::Variant> &args);
 
 // A library value as the host's JSON encoding: the library's values are the
 // host's own, seen through the interface's opaque layout.

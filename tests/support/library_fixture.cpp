@@ -70,6 +70,30 @@ Json LibraryTest::call_json(const std::string &class_name, const std::string &me
 	return Json{ { "result", json_of(outcome.result) }, { "warnings", outcome.warnings }, { "errors", outcome.errors } };
 }
 
+std::string LibraryTest::refusal_warning(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	const host::CallOutcome outcome = call(class_name, method, args);
+	EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	if (outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY && !bytes_of(outcome.result).empty()) {
+		EXPECT_TRUE(outcome.warnings.empty());
+		return "";
+	}
+	EXPECT_EQ(outcome.warnings.size(), 1u);
+	return outcome.warnings.empty() ? std::string("(no refusal warning)") : outcome.warnings.front();
+}
+
+std::string LibraryTest::refusal_reason(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	static const std::string prefix = "wire encode refused: ";
+	const std::string warning = refusal_warning(class_name, method, args);
+	if (warning.empty()) {
+		return warning;
+	}
+	if (warning.rfind(prefix, 0) != 0) {
+		ADD_FAILURE() << "no refusal warning: " << warning;
+		return "(no refusal warning)";
+	}
+	return warning.substr(prefix.size());
+}
+
 void LibraryTest::expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases) {
 	for (const DecodeCase &c : cases) {
 		SCOPED_TRACE(c.name);

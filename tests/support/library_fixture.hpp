@@ -66,6 +66,13 @@ protected:
 	host::CallOutcome call(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// As call(), as JSON: {"result": R, "warnings": [...], "errors": [...]}.
 	Json call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The warning that an encoder pushed when it refused (the call then gives
+	// no bytes and pushes exactly one warning); empty when the call gave bytes
+	// and pushed nothing.
+	std::string refusal_warning(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The refusal's reason: its warning without "wire encode refused: "
+	// (a warning without that prefix fails the test); empty as above.
+	std::string refusal_reason(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// Runs each case through the class's decode (both call paths): the result
 	// must be the expected one, with nothing printed or pushed.
 	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);

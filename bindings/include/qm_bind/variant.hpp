@@ -1,6 +1,7 @@
 // The engine's Variant: a 24-byte tagged value owned through the interface.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,7 +33,11 @@ public:
 
 	Variant(bool value);
 	Variant(std::int64_t value);
-	Variant(int value) : Variant(static_cast<std::int64_t>(value)) {}
+	// Any other integer becomes the engine's 64-bit int: narrower values are
+	// widened with their sign, a 64-bit unsigned one is carried bit for bit.
+	template <std::integral Integer>
+		requires(!std::same_as<Integer, bool> && !std::same_as<Integer, std::int64_t>)
+	Variant(Integer value) : Variant(static_cast<std::int64_t>(value)) {}
 	Variant(double value);
 	Variant(const String &value);
 	Variant(const char *utf8);

@@ -15,7 +15,7 @@ const bind::StaticKey target{ "target" };
 
 WireStatus decode_play(const void *message, bind::Dictionary &result) {
 	const auto *play = static_cast<const wire::EffectPlayState *>(message);
-	result[key::effect_id] = bind::Variant(static_cast<std::int64_t>(play->effect_id()));
+	result[key::effect_id] = bind::Variant(play->effect_id());
 	result[key::target] = bind::Variant(entity_ref_to_dictionary(play->target()));
 	return WireStatus::success({});
 }

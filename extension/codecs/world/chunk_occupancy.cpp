@@ -1,11 +1,8 @@
 #include "codecs/world/chunk_occupancy.hpp"
 
-#include <algorithm>
-
 #include "codecs/world/occupancy_grid.hpp"
 #include "core/payload_verification.hpp"
 #include "core/result_dictionary.hpp"
-#include "core/wire_keys.hpp"
 
 namespace qm::client_native {
 
@@ -17,14 +14,6 @@ namespace key {
 const bind::StaticKey bits{ "bits" };
 } // namespace key
 
-// A chunk result has no kind: {ok: true, error: ""}.
-bind::Dictionary make_chunk_ok_result() {
-	bind::Dictionary result;
-	result[keys::ok] = bind::Variant(true);
-	result[keys::error] = bind::Variant(bind::String());
-	return result;
-}
-
 } // namespace
 
 bind::Dictionary ChunkOccupancy::verify(const bind::PackedByteArray &chunk_bytes) {
@@ -32,7 +21,7 @@ bind::Dictionary ChunkOccupancy::verify(const bind::PackedByteArray &chunk_bytes
 	if (!verified.ok()) {
 		return make_error_result(verified.error());
 	}
-	return make_chunk_ok_result();
+	return make_ok_result_without_kind();
 }
 
 bind::Dictionary ChunkOccupancy::build(const bind::PackedByteArray &chunk_bytes) {
@@ -40,12 +29,11 @@ bind::Dictionary ChunkOccupancy::build(const bind::PackedByteArray &chunk_bytes)
 	if (!verified.ok()) {
 		return make_error_result(verified.error());
 	}
-	const std::unique_ptr<OccupancyGrid> grid = build_occupancy_grid(*verified.value());
+	// The grid is drawn straight into the result's array.
 	bind::PackedByteArray bits;
-	const std::span<std::uint8_t> target = bits.fill(OCCUPANCY_BYTES);
-	std::copy(grid->begin(), grid->end(), target.begin());
+	build_occupancy_grid(*verified.value(), OccupancyCells(bits.fill(OCCUPANCY_BYTES).data(), kOccupancyBytes));
 
-	bind::Dictionary result = make_chunk_ok_result();
+	bind::Dictionary result = make_ok_result_without_kind();
 	result[key::bits] = bind::Variant(bits);
 	return result;
 }

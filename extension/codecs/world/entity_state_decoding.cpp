@@ -19,70 +19,62 @@ namespace {
 
 namespace key = entity_keys;
 
-bind::Variant int_value(std::int64_t value) {
-	return bind::Variant(value);
-}
-
-bind::Variant bool_value(bool value) {
-	return bind::Variant(value);
-}
-
 void add_snapshot_keys(const wire::EntitySnapshotState &snapshot, bind::Dictionary &result) {
 	result[key::entity] = bind::Variant(entity_ref_to_dictionary(snapshot.entity()));
-	result[key::has_position] = bool_value(snapshot.has_position());
+	result[key::has_position] = bind::Variant(snapshot.has_position());
 	result[key::position] = bind::Variant(tile_position_to_dictionary(snapshot.position()));
-	result[key::has_look_type] = bool_value(snapshot.has_look_type());
-	result[key::look_type] = int_value(snapshot.look_type());
-	result[key::entity_kind] = int_value(snapshot.entity_kind());
-	result[key::has_name] = bool_value(snapshot.has_name());
+	result[key::has_look_type] = bind::Variant(snapshot.has_look_type());
+	result[key::look_type] = bind::Variant(snapshot.look_type());
+	result[key::entity_kind] = bind::Variant(snapshot.entity_kind());
+	result[key::has_name] = bind::Variant(snapshot.has_name());
 	result[key::name] = bind::Variant(to_godot_string(snapshot.name()));
-	result[key::has_outfit_colours] = bool_value(snapshot.has_outfit_colours());
-	result[key::colour_head] = int_value(snapshot.colour_head());
-	result[key::colour_body] = int_value(snapshot.colour_body());
-	result[key::colour_legs] = int_value(snapshot.colour_legs());
-	result[key::colour_feet] = int_value(snapshot.colour_feet());
-	result[key::has_fainted_look] = bool_value(snapshot.has_fainted_look());
-	result[key::fainted_item_look] = int_value(snapshot.fainted_item_look());
+	result[key::has_outfit_colours] = bind::Variant(snapshot.has_outfit_colours());
+	result[key::colour_head] = bind::Variant(snapshot.colour_head());
+	result[key::colour_body] = bind::Variant(snapshot.colour_body());
+	result[key::colour_legs] = bind::Variant(snapshot.colour_legs());
+	result[key::colour_feet] = bind::Variant(snapshot.colour_feet());
+	result[key::has_fainted_look] = bind::Variant(snapshot.has_fainted_look());
+	result[key::fainted_item_look] = bind::Variant(snapshot.fainted_item_look());
 	result[key::owner_name] = bind::Variant(to_godot_string(snapshot.owner_name()));
-	result[key::has_facing] = bool_value(snapshot.has_facing());
-	result[key::facing] = int_value(snapshot.facing());
-	result[key::spawn_reason] = int_value(snapshot.spawn_reason());
-	result[key::ball_item] = int_value(snapshot.ball_item());
-	result[key::npc_use] = int_value(snapshot.npc_use());
-	result[key::has_vitals] = bool_value(snapshot.has_vitals());
-	result[key::current_hp] = int_value(snapshot.current_hp());
-	result[key::max_hp] = int_value(snapshot.max_hp());
+	result[key::has_facing] = bind::Variant(snapshot.has_facing());
+	result[key::facing] = bind::Variant(snapshot.facing());
+	result[key::spawn_reason] = bind::Variant(snapshot.spawn_reason());
+	result[key::ball_item] = bind::Variant(snapshot.ball_item());
+	result[key::npc_use] = bind::Variant(snapshot.npc_use());
+	result[key::has_vitals] = bind::Variant(snapshot.has_vitals());
+	result[key::current_hp] = bind::Variant(snapshot.current_hp());
+	result[key::max_hp] = bind::Variant(snapshot.max_hp());
 	result[key::title] = bind::Variant(to_godot_string(snapshot.title()));
-	result[key::summon_order] = int_value(snapshot.summon_order());
-	result[key::fishing] = int_value(snapshot.fishing());
-	result[key::fishing_tiles] = int_value(snapshot.fishing_tiles());
-	result[key::ring_count] = int_value(snapshot.ring_count());
+	result[key::summon_order] = bind::Variant(snapshot.summon_order());
+	result[key::fishing] = bind::Variant(snapshot.fishing());
+	result[key::fishing_tiles] = bind::Variant(snapshot.fishing_tiles());
+	result[key::ring_count] = bind::Variant(snapshot.ring_count());
 	result[key::battle_challenger] = bind::Variant(entity_ref_to_dictionary(snapshot.battle_challenger()));
-	result[key::has_ride] = bool_value(snapshot.has_ride());
-	result[key::ride_species] = int_value(snapshot.ride_species());
-	result[key::ride_medium] = int_value(snapshot.ride_medium());
+	result[key::has_ride] = bind::Variant(snapshot.has_ride());
+	result[key::ride_species] = bind::Variant(snapshot.ride_species());
+	result[key::ride_medium] = bind::Variant(snapshot.ride_medium());
 }
 
 void add_delta_keys(const wire::EntityDeltaState &delta, bind::Dictionary &result) {
 	result[key::entity] = bind::Variant(entity_ref_to_dictionary(delta.entity()));
-	result[key::has_position] = bool_value(delta.has_position());
+	result[key::has_position] = bind::Variant(delta.has_position());
 	result[key::position] = bind::Variant(tile_position_to_dictionary(delta.position()));
-	result[key::client_tick] = int_value(delta.client_tick());
-	result[key::has_facing] = bool_value(delta.has_facing());
-	result[key::facing] = int_value(delta.facing());
-	result[key::emote] = int_value(delta.emote());
-	result[key::has_title] = bool_value(delta.has_title());
+	result[key::client_tick] = bind::Variant(delta.client_tick());
+	result[key::has_facing] = bind::Variant(delta.has_facing());
+	result[key::facing] = bind::Variant(delta.facing());
+	result[key::emote] = bind::Variant(delta.emote());
+	result[key::has_title] = bind::Variant(delta.has_title());
 	result[key::title] = bind::Variant(to_godot_string(delta.title()));
-	result[key::has_summon_order] = bool_value(delta.has_summon_order());
-	result[key::summon_order] = int_value(delta.summon_order());
-	result[key::order_called] = bool_value(delta.order_called());
-	result[key::fishing] = int_value(delta.fishing());
-	result[key::fishing_tiles] = int_value(delta.fishing_tiles());
-	result[key::has_ring_count] = bool_value(delta.has_ring_count());
-	result[key::ring_count] = int_value(delta.ring_count());
-	result[key::has_ride] = bool_value(delta.has_ride());
-	result[key::ride_species] = int_value(delta.ride_species());
-	result[key::ride_medium] = int_value(delta.ride_medium());
+	result[key::has_summon_order] = bind::Variant(delta.has_summon_order());
+	result[key::summon_order] = bind::Variant(delta.summon_order());
+	result[key::order_called] = bind::Variant(delta.order_called());
+	result[key::fishing] = bind::Variant(delta.fishing());
+	result[key::fishing_tiles] = bind::Variant(delta.fishing_tiles());
+	result[key::has_ring_count] = bind::Variant(delta.has_ring_count());
+	result[key::ring_count] = bind::Variant(delta.ring_count());
+	result[key::has_ride] = bind::Variant(delta.has_ride());
+	result[key::ride_species] = bind::Variant(delta.ride_species());
+	result[key::ride_medium] = bind::Variant(delta.ride_medium());
 }
 
 bool fits_int32(std::int64_t value) {
@@ -153,7 +145,7 @@ WireStatus decode_delta(const void *message, bind::Dictionary &result) {
 WireStatus decode_despawn(const void *message, bind::Dictionary &result) {
 	const auto &despawn = *static_cast<const wire::EntityDespawnState *>(message);
 	result[key::entity] = bind::Variant(entity_ref_to_dictionary(despawn.entity()));
-	result[key::despawn_reason] = int_value(despawn.despawn_reason());
+	result[key::despawn_reason] = bind::Variant(despawn.despawn_reason());
 	return WireStatus::success({});
 }
 
@@ -165,11 +157,11 @@ WireStatus decode_batch(const void *message, bind::Dictionary &result) {
 		return rows;
 	}
 	const bind::Array changes = delta_results(batch);
-	result[key::server_tick] = int_value(batch.server_tick());
-	result[key::realm_id] = int_value(batch.realm_id());
-	result[key::origin_x] = int_value(batch.origin_x());
-	result[key::origin_y] = int_value(batch.origin_y());
-	result[key::own_client_tick] = int_value(batch.own_client_tick());
+	result[key::server_tick] = bind::Variant(batch.server_tick());
+	result[key::realm_id] = bind::Variant(batch.realm_id());
+	result[key::origin_x] = bind::Variant(batch.origin_x());
+	result[key::origin_y] = bind::Variant(batch.origin_y());
+	result[key::own_client_tick] = bind::Variant(batch.own_client_tick());
 	columns.add_to(result);
 	result[key::changes] = bind::Variant(changes);
 	return WireStatus::success({});

@@ -25,11 +25,7 @@ flatbuffers::Offset<wire::EntityRef> build_entity_field(WireBuilder &builder, Wi
 
 // The string under `text_key`; an empty or missing one is not written.
 flatbuffers::Offset<flatbuffers::String> build_text_field(WireBuilder &builder, WireDictReader &reader, const WireDictReader::Key &text_key) {
-	const bind::String text = reader.read_string(text_key);
-	if (text.is_empty()) {
-		return 0;
-	}
-	return create_wire_string(builder, text);
+	return create_wire_string_unless_empty(builder, reader.read_string(text_key));
 }
 
 // Strings and nested tables are built first; then the table takes its fields
@@ -110,11 +106,7 @@ flatbuffers::Offset<wire::EntityDeltaState> build_entity_delta(WireBuilder &buil
 }
 
 bind::PackedByteArray finish_state_envelope(WireBuilder &builder, const WireDictReader &reader, EntityStateCodec::StateKind tag, flatbuffers::Offset<void> table) {
-	const WireStatus status = reader.check_unknown_keys();
-	if (!status.ok()) {
-		return refuse_encode(status.error());
-	}
-	return finish_envelope(builder, static_cast<wire::EntityStateMessage>(tag), table, &wire::CreateEntityStateEnvelope);
+	return finish_read_envelope(builder, reader, static_cast<wire::EntityStateMessage>(tag), table, &wire::CreateEntityStateEnvelope);
 }
 
 bind::PackedByteArray EntityStateCodec::encode_snapshot(const bind::Dictionary &fields) {
@@ -137,11 +129,8 @@ bind::PackedByteArray EntityStateCodec::encode_despawn(const bind::Dictionary &e
 	const bind::Dictionary no_fields;
 	WireDictReader reader(no_fields);
 	const auto ref = build_entity_ref_checked(builder, entity, reader, key::entity);
-	const WireResult<std::uint8_t> despawn_reason = narrow_u8(reason, key::despawn_reason.text());
-	if (!despawn_reason.ok()) {
-		reader.fail(despawn_reason.error());
-	}
-	const auto despawn = wire::CreateEntityDespawnState(builder, ref, despawn_reason.ok() ? despawn_reason.value() : 0);
+	const std::uint8_t despawn_reason = reader.narrow<std::uint8_t>(reason, key::despawn_reason.text(), 0);
+	const auto despawn = wire::CreateEntityDespawnState(builder, ref, despawn_reason);
 	return finish_state_envelope(builder, reader, DESPAWN, despawn.Union());
 }
 

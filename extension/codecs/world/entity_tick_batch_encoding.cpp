@@ -75,17 +75,6 @@ constexpr std::string_view kTileXName = "tile_x";
 constexpr std::string_view kTileYName = "tile_y";
 constexpr std::string_view kZName = "z";
 
-// `value` narrowed to Narrow, or 0 with the range check's error recorded.
-// Values in range, the common case, skip building a result.
-template <typename Narrow>
-Narrow narrowed(std::int64_t value, std::string_view name, WireDictReader &reader) {
-	if (std::in_range<Narrow>(value)) {
-		return static_cast<Narrow>(value);
-	}
-	reader.fail(narrow_to<Narrow>(value, name).error());
-	return 0;
-}
-
 // Row i of the columns; a value that fails its check records its error and
 // is stored as 0. Position values count only when the row has a position,
 // the facing only when it has a facing.
@@ -106,14 +95,14 @@ wire::MotionRow pack_row(const MotionViews &columns, std::size_t i, std::int64_t
 	std::int16_t dy = 0;
 	if (columns.has_position[i] != 0) {
 		flags |= motion_row::kHasPosition;
-		z = narrowed<std::int8_t>(columns.z[i], kZName, reader);
+		z = reader.narrow<std::int8_t>(columns.z[i], kZName, 0);
 		sub_y = columns.sub_y[i];
 		sub_x = columns.sub_x[i];
-		dy = narrowed<std::int16_t>(columns.tile_y[i] - origin_y, kTileYName, reader);
-		dx = narrowed<std::int16_t>(columns.tile_x[i] - origin_x, kTileXName, reader);
+		dy = reader.narrow<std::int16_t>(columns.tile_y[i] - origin_y, kTileYName, 0);
+		dx = reader.narrow<std::int16_t>(columns.tile_x[i] - origin_x, kTileXName, 0);
 	}
-	const auto generation = narrowed<std::uint16_t>(columns.generations[i], kGenerationsName, reader);
-	const auto id = narrowed<std::uint32_t>(columns.ids[i], kIdsName, reader);
+	const auto generation = reader.narrow<std::uint16_t>(columns.generations[i], kGenerationsName, 0);
+	const auto id = reader.narrow<std::uint32_t>(columns.ids[i], kIdsName, 0);
 	return wire::MotionRow(id, generation, dx, dy, sub_x, sub_y, z, flags);
 }
 

@@ -14,7 +14,7 @@ constexpr std::int64_t kTileRowBytes = kTileCells / 8;
 // Mask rows are drawn one 64-bit word of a grid row (64 cells) at a time.
 constexpr std::uint64_t kWordCells = 64;
 
-using Cells = std::span<std::uint8_t, kOccupancyBytes>;
+using Cells = OccupancyCells;
 
 bool occupied(const flatbuffers::Vector<std::uint8_t> &flags, std::size_t tile) {
 	return (flags[static_cast<flatbuffers::uoffset_t>(tile)] & 1) != 0;
@@ -139,9 +139,8 @@ void draw_object(const wire::ChunkObject &object, Cells grid) {
 
 } // namespace
 
-std::unique_ptr<OccupancyGrid> build_occupancy_grid(const wire::ChunkPayload &chunk) {
-	auto grid = std::make_unique<OccupancyGrid>();
-	const Cells cells(*grid);
+void build_occupancy_grid(const wire::ChunkPayload &chunk, OccupancyCells cells) {
+	std::fill(cells.begin(), cells.end(), std::uint8_t{ 0 });
 	if (const wire::ChunkTileLayer *tiles = chunk.tile_layer(); tiles != nullptr && tiles->tile_flags() != nullptr) {
 		draw_tiles(*tiles->tile_flags(), cells);
 	}
@@ -150,7 +149,6 @@ std::unique_ptr<OccupancyGrid> build_occupancy_grid(const wire::ChunkPayload &ch
 			draw_object(*object, cells);
 		}
 	}
-	return grid;
 }
 
 } // namespace qm::client_native

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 
 #include "chunk_generated.h"
 
@@ -18,11 +18,11 @@ inline constexpr std::int64_t kGridRowBytes = kGridCells / 8;
 inline constexpr std::size_t kOccupancyBytes = static_cast<std::size_t>(kGridRowBytes * kGridCells);
 
 // Cell (x, y) is bit x % 8 of byte y * 128 + x / 8; a set bit is occupied.
-using OccupancyGrid = std::array<std::uint8_t, kOccupancyBytes>;
+using OccupancyCells = std::span<std::uint8_t, kOccupancyBytes>;
 
-// Draws a verified chunk into a new zeroed grid. Whatever its objects claim,
-// only cells inside the grid are written and nothing is allocated beyond the
-// grid itself; objects whose size and mask disagree are skipped.
-std::unique_ptr<OccupancyGrid> build_occupancy_grid(const wire::ChunkPayload &chunk);
+// Clears `grid` and draws a verified chunk into it. Whatever its objects
+// claim, only cells inside the grid are written and nothing is allocated;
+// objects whose size and mask disagree are skipped.
+void build_occupancy_grid(const wire::ChunkPayload &chunk, OccupancyCells grid);
 
 } // namespace qm::client_native

@@ -40,8 +40,8 @@ WireStatus decode_ride_state(const void *message, bind::Dictionary &result) {
 	result[key::riding] = bind::Variant(state->riding());
 	result[key::ride_kind] = bind::Variant(to_godot_string(state->ride_kind()));
 	result[key::can_pass] = bind::Variant(to_packed_strings(state->can_pass()));
-	result[key::refusal] = bind::Variant(static_cast<std::int64_t>(state->refusal()));
-	result[key::needs_badges] = bind::Variant(static_cast<std::int64_t>(state->needs_badges()));
+	result[key::refusal] = bind::Variant(state->refusal());
+	result[key::needs_badges] = bind::Variant(state->needs_badges());
 	return WireStatus::success({});
 }
 
@@ -92,12 +92,9 @@ bind::PackedByteArray RideStateCodec::encode_ride_state(const bind::Dictionary &
 	const bind::PackedStringArray can_pass = reader.read_exact<bind::PackedStringArray>(key::can_pass);
 	const std::uint8_t refusal = reader.read_u8(key::refusal, 0);
 	const std::int32_t needs_badges = reader.read_i32(key::needs_badges, 0);
-	if (const WireStatus checked = reader.check_unknown_keys(); !checked.ok()) {
-		return refuse_encode(checked.error());
-	}
 
 	WireBuilder builder;
-	const flatbuffers::Offset<flatbuffers::String> kind_text = ride_kind.is_empty() ? 0 : create_wire_string(builder, ride_kind);
+	const flatbuffers::Offset<flatbuffers::String> kind_text = create_wire_string_unless_empty(builder, ride_kind);
 	const std::span<const bind::String> names = can_pass.view();
 	std::vector<flatbuffers::Offset<flatbuffers::String>> name_texts;
 	name_texts.reserve(names.size());
@@ -106,7 +103,7 @@ bind::PackedByteArray RideStateCodec::encode_ride_state(const bind::Dictionary &
 	}
 	const auto name_vector = builder.CreateVector(name_texts);
 	const auto state = wire::CreateRideState(builder, available, riding, kind_text, name_vector, refusal, needs_badges);
-	return finish_envelope(builder, wire::OrderStateMessage::RideState, state.Union(), &wire::CreateRideStateEnvelope);
+	return finish_read_envelope(builder, reader, wire::OrderStateMessage::RideState, state.Union(), &wire::CreateRideStateEnvelope);
 }
 
 void RideStateCodec::bind_methods(bind::ClassBinder<RideStateCodec> &binder) {

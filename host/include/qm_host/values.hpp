@@ -102,6 +102,46 @@ private:
 	StringName::Entry *method_ = nullptr; // held, but not counted as a name of its own
 };
 
+// The shared storage of an Array or a Dictionary: copies of a handle share
+// one Rep, the last one deletes it, and every handle counts as one live
+// value of Type. Rep (with an int64_t `refs` starting at 1) may be
+// incomplete where the handle is declared.
+template <class Rep, VariantType Type>
+class SharedRep {
+public:
+	SharedRep() :
+			rep_(new Rep) { count_made(Type); }
+	SharedRep(const SharedRep &p_other) :
+			rep_(p_other.rep_) {
+		++rep_->refs;
+		count_made(Type);
+	}
+	SharedRep &operator=(const SharedRep &p_other) {
+		if (rep_ != p_other.rep_) {
+			++p_other.rep_->refs;
+			release();
+			rep_ = p_other.rep_;
+		}
+		return *this;
+	}
+	~SharedRep() {
+		release();
+		count_gone(Type);
+	}
+
+	Rep *operator->() const { return rep_; }
+	bool operator==(const SharedRep &p_other) const { return rep_ == p_other.rep_; }
+
+private:
+	void release() {
+		if (--rep_->refs == 0) {
+			delete rep_;
+		}
+	}
+
+	Rep *rep_;
+};
+
 // Shared (reference) semantics, like the engine's Array.
 class Array {
 public:
@@ -122,7 +162,7 @@ public:
 	struct Rep;
 
 private:
-	Rep *rep_;
+	SharedRep<Rep, GDEXTENSION_VARIANT_TYPE_ARRAY> rep_;
 };
 
 // Shared (reference) semantics, keys kept in insertion order; a StringName
@@ -150,7 +190,7 @@ public:
 	struct Rep;
 
 private:
-	Rep *rep_;
+	SharedRep<Rep, GDEXTENSION_VARIANT_TYPE_DICTIONARY> rep_;
 };
 
 // Packed arrays: copy-on-write buffers; copies share until one is written.
@@ -271,8 +311,8 @@ private:
 	void destroy() noexcept;
 	void copy_from(const Variant &p_other);
 
+	// The type, then (from byte 8, after padding) the value: 24 bytes, as the engine's Variant.
 	int32_t type_ = GDEXTENSION_VARIANT_TYPE_NIL;
-	int32_t unused_ = 0;
 	alignas(8) unsigned char payload_[16] = {};
 };
 
