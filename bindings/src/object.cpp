@@ -21,18 +21,24 @@ const EngineMethod kGetProcessFrames{ engine_class::Engine, "get_process_frames"
 } // namespace
 
 GDExtensionMethodBindPtr EngineMethod::bind() const {
-	if (bind_ == nullptr) {
+	GDExtensionMethodBindPtr found = bind_.load(std::memory_order_acquire);
+	if (found == nullptr) {
 		const StringName method(name_);
-		bind_ = api.classdb_get_method_bind(class_name_.get().ptr(), method.ptr(), hash_);
+		found = api.classdb_get_method_bind(class_name_.get().ptr(), method.ptr(), hash_);
+		bind_.store(found, std::memory_order_release);
 	}
-	return bind_;
+	return found;
 }
 
 void EngineMethod::call(GDExtensionObjectPtr object, const GDExtensionConstTypePtr *args, GDExtensionTypePtr result) const {
-	if (object == nullptr || bind() == nullptr) {
+	if (object == nullptr) {
 		return;
 	}
-	api.object_method_bind_ptrcall(bind(), object, args, result);
+	const GDExtensionMethodBindPtr method = bind();
+	if (method == nullptr) {
+		return;
+	}
+	api.object_method_bind_ptrcall(method, object, args, result);
 }
 
 namespace engine_method {

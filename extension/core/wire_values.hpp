@@ -17,6 +17,9 @@ std::uint32_t read_uint32_field0(const wire::Uint32Wrapper *wrapper);
 bind::String read_string_field0(const wire::StringWrapper *wrapper);
 // The string's bytes decoded as UTF-8, exactly its stored length; absent: empty.
 bind::String to_godot_string(const flatbuffers::String *text);
+// Adds key = the string's text to a result that does not hold the key yet; an
+// absent or empty string is the shared empty String, made once.
+void put_wire_string(bind::Dictionary &result, const bind::Variant &key, const flatbuffers::String *text);
 // A 64-bit wire value carried bit for bit as the engine's int.
 inline std::int64_t to_int64(std::int64_t value) {
 	return value;
