@@ -120,18 +120,11 @@ WireStatus fill_motion_columns(const wire::EntityTickBatchState &batch, MotionCo
 }
 
 bind::Array delta_results(const wire::EntityTickBatchState &batch) {
-	bind::Array results;
-	const auto *changes = batch.changes();
-	if (changes == nullptr) {
-		return results;
-	}
-	const std::span<bind::Variant> slots = results.fill(changes->size());
-	for (flatbuffers::uoffset_t i = 0; i < changes->size(); ++i) {
+	return tables_to_array(batch.changes(), [](const wire::EntityDeltaState &delta) {
 		bind::Dictionary entry = make_ok_result(EntityStateCodec::DELTA);
-		add_delta_keys(*changes->Get(i), entry);
-		bind::fill_nil_slot(slots[i], entry);
-	}
-	return results;
+		add_delta_keys(delta, entry);
+		return entry;
+	});
 }
 
 WireStatus decode_snapshot(const void *message, bind::Dictionary &result) {
