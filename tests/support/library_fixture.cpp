@@ -1,5 +1,7 @@
 #include "library_fixture.hpp"
 
+#include "qm_host/ledger.hpp"
+
 namespace qm::test {
 
 const char *library_path() {
@@ -12,6 +14,13 @@ Json failure(const std::string &text) {
 
 Json routed(Json result) {
 	result["routed"] = true;
+	return result;
+}
+
+Json with_values(Json result, const Json &changes) {
+	for (const auto &item : changes.items()) {
+		result[item.key()] = item.value();
+	}
 	return result;
 }
 
@@ -31,6 +40,13 @@ std::vector<std::uint8_t> bytes_of(const Variant &value) {
 		bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
 	}
 	return bytes;
+}
+
+std::int64_t interface_calls(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	host::reset_call_counts();
+	const host::CallOutcome outcome = host::call_static(class_name, method, args, host::CallPath::Ptr);
+	EXPECT_FALSE(outcome.refused) << outcome.call_error;
+	return host::total_call_count();
 }
 
 Variant value_of(const Json &json) {

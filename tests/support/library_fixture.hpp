@@ -29,6 +29,9 @@ using Bytes = std::vector<std::uint8_t>;
 Json failure(const std::string &text);
 // The result with routed = true appended, as route_frame gives it.
 Json routed(Json result);
+// The result with the values of `changes` put under their keys: a key that
+// the result holds keeps its place.
+Json with_values(Json result, const Json &changes);
 
 // A payload and the decode result it must give.
 struct DecodeCase {
@@ -49,6 +52,9 @@ Variant bytes_value(std::span<const std::uint8_t> bytes);
 Variant bytes_value(std::initializer_list<std::uint8_t> bytes);
 // The bytes of a PackedByteArray Variant.
 std::vector<std::uint8_t> bytes_of(const Variant &value);
+// The engine interface calls that one typed (ptrcall) call of a static
+// method makes.
+std::int64_t interface_calls(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 // A Dictionary Variant from a JSON object in the host's value encoding.
 Variant value_of(const Json &json);
 Json json_of(const Variant &value);

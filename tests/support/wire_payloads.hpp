@@ -1,0 +1,108 @@
+// Test payloads at the byte level: envelopes around any message table, the
+// bytes that the wire builder's settings give, and edits that break a
+// payload in one chosen place for the verifier.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <flatbuffers/flatbuffers.h>
+
+namespace qm::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The finished buffer of a builder.
+inline Bytes finished_bytes(const flatbuffers::FlatBufferBuilder &builder) {
+	return Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
+}
+
+// The string, or the null offset (the field left out) when absent.
+inline flatbuffers::Offset<flatbuffers::String> optional_string(flatbuffers::FlatBufferBuilder &builder, const std::optional<std::string> &text) {
+	return text ? builder.CreateString(*text) : flatbuffers::Offset<flatbuffers::String>();
+}
+
+// What `build` gives on a builder with the encoders' settings (1024 bytes to
+// start, vtables shared, defaults left out), finished with its root.
+template <typename Build>
+Bytes wire_builder_bytes(Build build) {
+	flatbuffers::FlatBufferBuilder builder(1024);
+	builder.DedupVtables(true);
+	builder.ForceDefaults(false);
+	builder.Finish(build(builder));
+	return finished_bytes(builder);
+}
+
+// An envelope (message_type at field 0, message at field 1) laid out field by
+// field: tag 0 leaves message_type out, and without `build_message` the
+// envelope has no message. `build_message` returns the message table.
+template <typename BuildMessage>
+Bytes envelope_payload(std::uint8_t tag, BuildMessage build_message) {
+	constexpr flatbuffers::voffset_t message_type_field = 4, message_field = 6;
+	flatbuffers::FlatBufferBuilder builder(1024);
+	const flatbuffers::Offset<void> message = build_message(builder);
+	const auto start = builder.StartTable();
+	builder.AddOffset(message_field, message);
+	builder.AddElement<std::uint8_t>(message_type_field, tag, 0);
+	builder.Finish(flatbuffers::Offset<void>(builder.EndTable(start)));
+	return finished_bytes(builder);
+}
+
+inline Bytes envelope_payload(std::uint8_t tag) {
+	return envelope_payload(tag, [](flatbuffers::FlatBufferBuilder &) { return flatbuffers::Offset<void>(); });
+}
+
+// A table with no fields, as a message under a tag that names no member.
+inline flatbuffers::Offset<void> empty_table(flatbuffers::FlatBufferBuilder &builder) {
+	return flatbuffers::Offset<void>(builder.EndTable(builder.StartTable()));
+}
+
+// The 32-bit little-endian value at `position` replaced.
+inline Bytes with_u32_at(Bytes bytes, std::size_t position, std::uint32_t value) {
+	for (std::size_t i = 0; i < 4; ++i) {
+		bytes[position + i] = static_cast<std::uint8_t>(value >> (8 * i));
+	}
+	return bytes;
+}
+
+inline Bytes with_root_offset(Bytes bytes, std::uint32_t offset) {
+	return with_u32_at(std::move(bytes), 0, offset);
+}
+
+// The buffer behind a 4-byte size prefix, which a reader without prefixes
+// takes for the root offset.
+inline Bytes with_size_prefix(Bytes bytes) {
+	const auto size = static_cast<std::uint32_t>(bytes.size());
+	bytes.insert(bytes.begin(), 4, 0);
+	return with_u32_at(std::move(bytes), 0, size);
+}
+
+inline Bytes with_trailing_bytes(Bytes bytes) {
+	bytes.insert(bytes.end(), { 0xAB, 0xCD, 0xEF });
+	return bytes;
+}
+
+// Every position after the root offset moved by two: the tables lose their
+// 4-byte alignment.
+inline Bytes shifted_by_two(const Bytes &bytes) {
+	const auto root = flatbuffers::ReadScalar<std::uint32_t>(bytes.data());
+	Bytes shifted = with_root_offset(bytes, root + 2);
+	shifted.insert(shifted.begin() + 4, { 0, 0 });
+	return shifted;
+}
+
+// Where a pointer into `bytes` lies, as a position in it.
+inline std::size_t position_in(const Bytes &bytes, const void *pointer) {
+	return static_cast<std::size_t>(static_cast<const std::uint8_t *>(pointer) - bytes.data());
+}
+
+// The offset stored at `offset_field` (a table's offset field or a vector's
+// element) pointed past the payload's end.
+inline Bytes with_offset_past_end(const Bytes &bytes, const void *offset_field) {
+	return with_u32_at(bytes, position_in(bytes, offset_field), static_cast<std::uint32_t>(bytes.size()));
+}
+
+} // namespace qm::test
