@@ -21,6 +21,12 @@ host::Variant bytes_value(std::span<const std::uint8_t> bytes);
 // One typed call of a static method; aborts when the engine refuses it.
 host::Variant call_typed(const std::string &class_name, const std::string &method, const std::vector<host::Variant> &args);
 
+// Aborts unless the codec decodes the payload to a success result.
+void expect_decodes_ok(const char *codec, const host::Variant &payload);
+// The engine interface calls of one typed decode call, once the codec's
+// keys exist.
+std::int64_t calls_per_decode(const char *codec, const host::Variant &payload);
+
 // The time of one run of `operation`, in nanoseconds, averaged over enough
 // runs to last about 50 milliseconds: the baseline that a benchmark compares with.
 template <typename Operation>
@@ -53,6 +59,24 @@ void run_against_baseline(benchmark::State &state, double baseline, Body body, d
 	state.counters["ns_per_item"] = per_run / per;
 	state.counters["baseline_ns_per_item"] = baseline / per;
 	state.counters["x_baseline"] = per_run / baseline;
+}
+
+// Times `decode` of the codec on `bytes` against `bare_read` (a bare
+// FlatBuffers verify-and-read of the same fields) measured in the same run,
+// as run_against_baseline reports it, and adds the engine interface calls
+// that one decode makes ("calls_per_decode"). Aborts unless the payload
+// decodes successfully.
+template <typename BareRead>
+void decode_against_bare_read(benchmark::State &state, const char *codec, const std::vector<std::uint8_t> &bytes, BareRead bare_read) {
+	ensure_library();
+	const host::Variant payload = bytes_value(bytes);
+	expect_decodes_ok(codec, payload);
+	const double baseline = baseline_ns([&] { benchmark::DoNotOptimize(bare_read(bytes)); });
+	state.counters["calls_per_decode"] = static_cast<double>(calls_per_decode(codec, payload));
+	run_against_baseline(state, baseline, [&] {
+		host::Variant result = call_typed(codec, "decode", { payload });
+		benchmark::DoNotOptimize(result);
+	});
 }
 
 } // namespace qm::bench

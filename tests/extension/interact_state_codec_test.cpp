@@ -9,6 +9,7 @@
 
 #include "interact_state_generated.h"
 #include "library_fixture.hpp"
+#include "state_decode_cases.hpp"
 #include "wire_payloads.hpp"
 
 namespace qm::test {
@@ -50,61 +51,33 @@ Bytes card_payload(const CardFields &fields) {
 	});
 }
 
-// The card's target offset pointed past the end.
-Bytes target_leading_nowhere() {
-	const Bytes payload = card_payload({ .target = { { 1, 2 } } });
-	const auto *table = flatbuffers::GetRoot<wire::InteractStateEnvelope>(payload.data())->message_as_InteractActorCardState();
-	return with_offset_past_end(payload, reinterpret_cast<const flatbuffers::Table *>(table)->GetAddressOf(wire::InteractActorCardState::VT_TARGET));
-}
+const StateTexts kInteractTexts{ "interact state envelope with message_type NONE", { { 1, "InteractActorCardState envelope with no payload" } },
+	"unknown InteractStateMessage kind ", 2 };
 
 std::vector<DecodeCase> decode_cases() {
 	const Bytes full = card_payload({ { { INT64_MIN + 3, 4294967295u } }, 1, -5, 2147483647 });
+	const auto *full_card = root_message<wire::InteractActorCardState, wire::InteractStateEnvelope>(full);
 	const Json full_result = card(INT64_MIN + 3, 4294967295, true, -5, 2147483647);
-	return {
+	return with_shared_failures({
 		{ "every field", full, full_result },
 		{ "card without fields", card_payload({}), card(0, 0, false, 0, 0) },
 		{ "a vitals byte of 2 reads as true", card_payload({ .has_vitals = 2 }), card(0, 0, true, 0, 0) },
 		{ "hit points without vitals, current above max", card_payload({ .current_hp = 90, .max_hp = 40 }), card(0, 0, false, 90, 40) },
 		{ "lowest hit points", card_payload({ .current_hp = INT32_MIN, .max_hp = INT32_MIN }), card(0, 0, false, INT32_MIN, INT32_MIN) },
 		{ "bytes after the buffer", with_trailing_bytes(full), full_result },
-		{ "empty", {}, failure("empty payload") },
-		{ "eleven bytes", Bytes(full.begin(), full.begin() + 11), failure(kUnverified) },
 		{ "size prefix", with_size_prefix(full), failure(kUnverified) },
-		{ "misaligned tables", shifted_by_two(full), failure(kUnverified) },
-		{ "target leading nowhere", target_leading_nowhere(), failure(kUnverified) },
-		{ "tag absent", envelope_payload(0), failure("interact state envelope with message_type NONE") },
-		{ "tag absent with a message", envelope_payload(0, [](auto &builder) { return card_table(builder, {}); }), failure("interact state envelope with message_type NONE") },
-		{ "tag 1 without message", envelope_payload(1), failure("InteractActorCardState envelope with no payload") },
-		{ "tag 2 with a message", envelope_payload(2, empty_table), failure("unknown InteractStateMessage kind 2") },
-		{ "tag 2 without message", envelope_payload(2), failure("unknown InteractStateMessage kind 2") },
-		{ "tag 255", envelope_payload(255), failure("unknown InteractStateMessage kind 255") },
-	};
+		{ "target leading nowhere", with_field_past_end(full, full_card, wire::InteractActorCardState::VT_TARGET), failure(kUnverified) },
+	}, kInteractTexts, full);
 }
 
-class InteractStateCodecTest : public LibraryTest {
-protected:
-	Bytes encode(const char *method, const std::vector<Variant> &args) {
-		EXPECT_EQ(refusal_reason("InteractStateCodec", method, args), "");
-		return bytes_of(call("InteractStateCodec", method, args).result);
-	}
-	Json decode(const Bytes &bytes) { return call_json("InteractStateCodec", "decode", { bytes_value(bytes) })["result"]; }
-};
+class InteractStateCodecTest : public LibraryTest {};
 
 TEST_F(InteractStateCodecTest, DecodeGivesTheCardOrTheFirstFailure) {
 	expect_decodes("InteractStateCodec", decode_cases());
 }
 
 TEST_F(InteractStateCodecTest, RouteFrameDecodesOnlyChannel17) {
-	const Bytes payload = card_payload({ .current_hp = 3 });
-	const Json unrouted = Json{ { "routed", false } };
-	expect_routes("InteractStateCodec", {
-		{ 17, payload, routed(card(0, 0, false, 3, 0)) },
-		{ 17, envelope_payload(1), routed(failure("InteractActorCardState envelope with no payload")) },
-		{ 17, {}, routed(failure("empty payload")) },
-		{ 16, payload, unrouted },
-		{ -17, payload, unrouted },
-		{ 17 + (std::int64_t(1) << 32), payload, unrouted },
-	});
+	expect_routes("InteractStateCodec", shared_route_cases(17, card_payload({ .current_hp = 3 }), card(0, 0, false, 3, 0)));
 }
 
 TEST_F(InteractStateCodecTest, InteractIntentIsWhatTheGeneratedCreateFunctionWrites) {
@@ -117,7 +90,7 @@ TEST_F(InteractStateCodecTest, InteractIntentIsWhatTheGeneratedCreateFunctionWri
 			const auto intent = wire::CreateInteractEntityIntent(builder, target);
 			return wire::CreateInteractIntentEnvelope(builder, wire::InteractIntentMessage::InteractEntityIntent, intent.Union());
 		});
-		EXPECT_EQ(encode("encode_interact", { Variant(id), Variant(generation) }), expected);
+		EXPECT_EQ(encoded("InteractStateCodec", "encode_interact", { Variant(id), Variant(generation) }), expected);
 	}
 }
 
@@ -138,9 +111,9 @@ TEST_F(InteractStateCodecTest, ActorCardIsWhatTheGeneratedCreateFunctionWritesAn
 	};
 	for (const CardCase &c : cases) {
 		SCOPED_TRACE(c.target.dump());
-		const Bytes bytes = encode("encode_actor_card_state", { value_of(c.target), Variant(c.has_vitals), Variant(c.current_hp), Variant(c.max_hp) });
+		const Bytes bytes = encoded("InteractStateCodec", "encode_actor_card_state", { value_of(c.target), Variant(c.has_vitals), Variant(c.current_hp), Variant(c.max_hp) });
 		EXPECT_EQ(bytes, card_payload(c.wire));
-		EXPECT_EQ(decode(bytes), card(c.wire.target->first, c.wire.target->second, c.has_vitals, c.current_hp, c.max_hp));
+		EXPECT_EQ(decoded("InteractStateCodec", bytes), card(c.wire.target->first, c.wire.target->second, c.has_vitals, c.current_hp, c.max_hp));
 	}
 }
 

@@ -8,6 +8,7 @@
 
 #include "library_fixture.hpp"
 #include "notice_state_generated.h"
+#include "state_decode_cases.hpp"
 #include "wire_payloads.hpp"
 
 namespace qm::test {
@@ -42,61 +43,32 @@ Bytes refusal_payload(std::uint16_t refused_channel, std::uint16_t member, std::
 	});
 }
 
-// A feedback whose text's length runs past the payload's end.
-Bytes text_running_past_the_end() {
-	const Bytes payload = feedback_payload("hello", 3);
-	const auto *text = flatbuffers::GetRoot<wire::NoticeStateEnvelope>(payload.data())->message_as_NoticeFeedback()->text();
-	return with_u32_at(payload, position_in(payload, text), 1000);
-}
+const StateTexts kNoticeTexts{ "notice state envelope with message_type NONE",
+	{ { 1, "NoticeFeedback envelope with no payload" }, { 2, "NoticeRefusal envelope with no payload" } }, "unknown NoticeStateMessage kind ", 3 };
 
 std::vector<DecodeCase> decode_cases() {
 	const Bytes full = feedback_payload("Saved.", 65535, 1);
-	return {
+	const flatbuffers::String *text = root_message<wire::NoticeFeedback, wire::NoticeStateEnvelope>(full)->text();
+	return with_shared_failures({
 		{ "feedback", full, feedback("Saved.", 65535, 1) },
 		{ "feedback without fields", feedback_payload(std::nullopt, 0), feedback("", 0, 0) },
 		{ "moment outside the enumeration", feedback_payload("x", 2, 200), feedback("x", 2, 200) },
 		{ "refusal", refusal_payload(16, 65535, 7, "too far \xE2\x9C\x97"), refusal(16, 65535, 7, "too far \xE2\x9C\x97") },
 		{ "refusal without fields", refusal_payload(0, 0, 0, std::nullopt), refusal(0, 0, 0, "") },
 		{ "bytes after the buffer", with_trailing_bytes(full), feedback("Saved.", 65535, 1) },
-		{ "empty", {}, failure("empty payload") },
-		{ "eleven bytes", Bytes(full.begin(), full.begin() + 11), failure(kUnverified) },
 		{ "size prefix", with_size_prefix(full), failure(kUnverified) },
-		{ "misaligned tables", shifted_by_two(full), failure(kUnverified) },
-		{ "text running past the end", text_running_past_the_end(), failure(kUnverified) },
-		{ "tag absent", envelope_payload(0), failure("notice state envelope with message_type NONE") },
-		{ "tag absent with a message", envelope_payload(0, empty_table), failure("notice state envelope with message_type NONE") },
-		{ "feedback tag without message", envelope_payload(1), failure("NoticeFeedback envelope with no payload") },
-		{ "refusal tag without message", envelope_payload(2), failure("NoticeRefusal envelope with no payload") },
-		{ "tag 3 with a message", envelope_payload(3, empty_table), failure("unknown NoticeStateMessage kind 3") },
-		{ "tag 3 without message", envelope_payload(3), failure("unknown NoticeStateMessage kind 3") },
-		{ "tag 255", envelope_payload(255), failure("unknown NoticeStateMessage kind 255") },
-	};
+		{ "text running past the end", with_u32_at(full, position_in(full, text), 1000), failure(kUnverified) },
+	}, kNoticeTexts, full);
 }
 
-class NoticeStateCodecTest : public LibraryTest {
-protected:
-	Bytes encode(const char *method, const std::vector<Variant> &args) {
-		EXPECT_EQ(refusal_reason("NoticeStateCodec", method, args), "");
-		return bytes_of(call("NoticeStateCodec", method, args).result);
-	}
-	Json decode(const Bytes &bytes) { return call_json("NoticeStateCodec", "decode", { bytes_value(bytes) })["result"]; }
-};
+class NoticeStateCodecTest : public LibraryTest {};
 
 TEST_F(NoticeStateCodecTest, DecodeGivesTheNoticeOrTheFirstFailure) {
 	expect_decodes("NoticeStateCodec", decode_cases());
 }
 
 TEST_F(NoticeStateCodecTest, RouteFrameDecodesOnlyChannel24) {
-	const Bytes payload = refusal_payload(4, 1, 2, "no");
-	const Json unrouted = Json{ { "routed", false } };
-	expect_routes("NoticeStateCodec", {
-		{ 24, payload, routed(refusal(4, 1, 2, "no")) },
-		{ 24, {}, routed(failure("empty payload")) },
-		{ 23, {}, unrouted },
-		{ 25, payload, unrouted },
-		{ -24, payload, unrouted },
-		{ 24 + (std::int64_t(1) << 32), payload, unrouted },
-	});
+	expect_routes("NoticeStateCodec", shared_route_cases(24, refusal_payload(4, 1, 2, "no"), refusal(4, 1, 2, "no")));
 }
 
 TEST_F(NoticeStateCodecTest, FeedbackIsWhatTheGeneratedCreateFunctionWrites) {
@@ -108,9 +80,9 @@ TEST_F(NoticeStateCodecTest, FeedbackIsWhatTheGeneratedCreateFunctionWrites) {
 	const FeedbackCase cases[] = { { "", 0 }, { "Saved.", 24 }, { "\xC3\xA9t\xC3\xA9", 65535 }, { "", 1 } };
 	for (const FeedbackCase &c : cases) {
 		SCOPED_TRACE(c.text);
-		const Bytes bytes = encode("encode_feedback_state", { Variant(c.text), Variant(c.answers_channel) });
+		const Bytes bytes = encoded("NoticeStateCodec", "encode_feedback_state", { Variant(c.text), Variant(c.answers_channel) });
 		EXPECT_EQ(bytes, feedback_payload(c.text, static_cast<std::uint16_t>(c.answers_channel)));
-		EXPECT_EQ(decode(bytes), feedback(c.text, c.answers_channel, 0));
+		EXPECT_EQ(decoded("NoticeStateCodec", bytes), feedback(c.text, c.answers_channel, 0));
 	}
 }
 
@@ -122,9 +94,9 @@ TEST_F(NoticeStateCodecTest, RefusalIsWhatTheGeneratedCreateFunctionWrites) {
 	const RefusalCase cases[] = { { 0, 0, 0, "" }, { 16, 3, 7, "busy" }, { 65535, 65535, 65535, "\xE6\xA9\x8B" }, { 0, 0, 1, "" } };
 	for (const RefusalCase &c : cases) {
 		SCOPED_TRACE(c.reason);
-		const Bytes bytes = encode("encode_refusal_state", { Variant(c.refused_channel), Variant(c.member), Variant(c.error_code), Variant(c.reason) });
+		const Bytes bytes = encoded("NoticeStateCodec", "encode_refusal_state", { Variant(c.refused_channel), Variant(c.member), Variant(c.error_code), Variant(c.reason) });
 		EXPECT_EQ(bytes, refusal_payload(static_cast<std::uint16_t>(c.refused_channel), static_cast<std::uint16_t>(c.member), static_cast<std::uint16_t>(c.error_code), c.reason));
-		EXPECT_EQ(decode(bytes), refusal(c.refused_channel, c.member, c.error_code, c.reason));
+		EXPECT_EQ(decoded("NoticeStateCodec", bytes), refusal(c.refused_channel, c.member, c.error_code, c.reason));
 	}
 }
 

@@ -7,6 +7,7 @@
 
 #include "library_fixture.hpp"
 #include "quest_state_payloads.hpp"
+#include "state_decode_cases.hpp"
 
 namespace qm::test {
 namespace {
@@ -28,20 +29,14 @@ const Json kFullResult = with_values(kQuestDefaults, { { "quest_slug", "lost_lan
 		with_values(kObjectiveDefaults, { { "kind", 1 }, { "target", 1 }, { "subject_name", "Elder" } }) } },
 	{ "tracked", true }, { "giver_name", "Wren" } });
 
-// The quest's objectives vector, or its first element, pointed past the end.
-Bytes objectives_leading_nowhere(bool element) {
-	const Bytes payload = quest_payload(kFull);
-	const auto *quest = flatbuffers::GetRoot<wire::QuestStateEnvelope>(payload.data())->message_as_QuestQuestStateState();
-	if (element) {
-		return with_offset_past_end(payload, quest->objectives()->Data());
-	}
-	return with_offset_past_end(payload, reinterpret_cast<const flatbuffers::Table *>(quest)->GetAddressOf(wire::QuestQuestStateState::VT_OBJECTIVES));
-}
+const StateTexts kQuestTexts{ "quest state envelope with message_type NONE", { { 1, "QuestQuestStateState envelope with no payload" } },
+	"unknown QuestStateMessage kind ", 2 };
 
 std::vector<DecodeCase> decode_cases() {
 	const Bytes full = quest_payload(kFull);
+	const auto *quest = root_message<wire::QuestQuestStateState, wire::QuestStateEnvelope>(full);
 	const std::vector<ObjectiveFields> three{ {}, { .kind = 9, .has_species = 2, .species_ordinal = 7 }, { .progress = 1, .target = 2 } };
-	return {
+	return with_shared_failures({
 		{ "every field", full, kFullResult },
 		{ "only a slug", quest_payload({}), kQuestDefaults },
 		{ "objectives in stored order", quest_payload({ .objectives = three }),
@@ -54,19 +49,10 @@ std::vector<DecodeCase> decode_cases() {
 		{ "no slug wrapper", quest_payload({ .quest_slug = std::nullopt, .name = "n" }), failure(kNoSlug) },
 		{ "slug wrapper without string", quest_payload({ .slug_without_string = true }), failure(kNoSlug) },
 		{ "empty slug", quest_payload({ .quest_slug = "" }), failure(kNoSlug) },
-		{ "empty", {}, failure("empty payload") },
-		{ "eleven bytes", Bytes(full.begin(), full.begin() + 11), failure(kUnverified) },
 		{ "size prefix read as the root offset", with_size_prefix(full), failure("quest state envelope with message_type NONE") },
-		{ "misaligned tables", shifted_by_two(full), failure(kUnverified) },
-		{ "objectives vector leading nowhere", objectives_leading_nowhere(false), failure(kUnverified) },
-		{ "objective leading nowhere", objectives_leading_nowhere(true), failure(kUnverified) },
-		{ "tag absent", envelope_payload(0), failure("quest state envelope with message_type NONE") },
-		{ "tag absent with a message", envelope_payload(0, [](auto &builder) { return quest_table(builder, kFull); }), failure("quest state envelope with message_type NONE") },
-		{ "tag 1 without message", envelope_payload(1), failure("QuestQuestStateState envelope with no payload") },
-		{ "tag 2 with a message", envelope_payload(2, empty_table), failure("unknown QuestStateMessage kind 2") },
-		{ "tag 2 without message", envelope_payload(2), failure("unknown QuestStateMessage kind 2") },
-		{ "tag 255", envelope_payload(255), failure("unknown QuestStateMessage kind 255") },
-	};
+		{ "objectives vector leading nowhere", with_field_past_end(full, quest, wire::QuestQuestStateState::VT_OBJECTIVES), failure(kUnverified) },
+		{ "objective leading nowhere", with_offset_past_end(full, quest->objectives()->Data()), failure(kUnverified) },
+	}, kQuestTexts, full);
 }
 
 class QuestStateCodecTest : public LibraryTest {};
@@ -76,17 +62,9 @@ TEST_F(QuestStateCodecTest, DecodeGivesTheQuestOrTheFirstFailure) {
 }
 
 TEST_F(QuestStateCodecTest, RouteFrameDecodesOnlyChannel22) {
-	const Bytes payload = quest_payload({});
-	const Json unrouted = Json{ { "routed", false } };
-	expect_routes("QuestStateCodec", {
-		{ 22, payload, routed(kQuestDefaults) },
-		{ 22, quest_payload({ .quest_slug = "" }), routed(failure(kNoSlug)) },
-		{ 22, {}, routed(failure("empty payload")) },
-		{ 24, payload, unrouted },
-		{ 21, {}, unrouted },
-		{ -22, payload, unrouted },
-		{ 22 + (std::int64_t(1) << 32), payload, unrouted },
-	});
+	expect_routes("QuestStateCodec", shared_route_cases(22, quest_payload({}), kQuestDefaults));
+	// The codec's own failure is routed too.
+	expect_routes("QuestStateCodec", { { 22, quest_payload({ .quest_slug = "" }), routed(failure(kNoSlug)) } });
 }
 
 TEST_F(QuestStateCodecTest, TrackIntentIsWhatTheGeneratedCreateFunctionWrites) {
@@ -108,13 +86,8 @@ TEST_F(QuestStateCodecTest, EachObjectiveCostsTheSameInterfaceCalls) {
 	// An objective is one Dictionary made, put in its Array slot and released
 	// (3), a slot and a value for each of its five numbers (10), and for its
 	// string a String made, put in a new slot and released (4).
-	const auto calls = [](std::size_t count) {
-		return interface_calls("QuestStateCodec", "decode", { bytes_value(quest_payload({ .objectives = std::vector<ObjectiveFields>(count, { 1, 2, 3, 1, 4, "x" }) })) });
-	};
-	calls(1); // the keys are made on first use
-	const std::int64_t one = calls(1);
-	EXPECT_EQ(calls(2) - one, 17);
-	EXPECT_EQ(calls(32) - one, 31 * 17);
+	const auto quest_with = [](int objectives) { return quest_payload({ .objectives = std::vector<ObjectiveFields>(objectives, { 1, 2, 3, 1, 4, "x" }) }); };
+	EXPECT_EQ(decode_calls_per_element("QuestStateCodec", quest_with, 32), 17);
 }
 
 } // namespace

@@ -49,6 +49,15 @@ std::int64_t interface_calls(const std::string &class_name, const std::string &m
 	return host::total_call_count();
 }
 
+std::int64_t decode_calls_per_element(const std::string &class_name, const std::function<Bytes(int)> &payload_with, int many) {
+	const auto calls = [&](int count) { return interface_calls(class_name, "decode", { bytes_value(payload_with(count)) }); };
+	calls(1); // the class's keys are made on first use
+	const std::int64_t one = calls(1);
+	const std::int64_t per_element = calls(2) - one;
+	EXPECT_EQ(calls(many) - one, (many - 1) * per_element) << class_name << ": elements after the second cost differently";
+	return per_element;
+}
+
 Variant value_of(const Json &json) {
 	return host::variant_from_json(json);
 }
@@ -108,6 +117,19 @@ std::string LibraryTest::refusal_reason(const std::string &class_name, const std
 		return "(no refusal warning)";
 	}
 	return warning.substr(prefix.size());
+}
+
+Bytes LibraryTest::encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	const host::CallOutcome outcome = call(class_name, method, args);
+	EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front();
+	EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	const Bytes bytes = bytes_of(outcome.result);
+	EXPECT_FALSE(bytes.empty()) << class_name << "." << method << " gave no bytes";
+	return bytes;
+}
+
+Json LibraryTest::decoded(const std::string &class_name, const Bytes &payload) {
+	return call_json(class_name, "decode", { bytes_value(payload) })["result"];
 }
 
 void LibraryTest::expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,6 +56,10 @@ std::vector<std::uint8_t> bytes_of(const Variant &value);
 // The engine interface calls that one typed (ptrcall) call of a static
 // method makes.
 std::int64_t interface_calls(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+// The interface calls that each element of a decoded vector adds to the
+// class's decode, from the payloads that `payload_with` makes for one, two
+// and `many` elements; expects every element after the first to add the same.
+std::int64_t decode_calls_per_element(const std::string &class_name, const std::function<Bytes(int)> &payload_with, int many);
 // A Dictionary Variant from a JSON object in the host's value encoding.
 Variant value_of(const Json &json);
 Json json_of(const Variant &value);
@@ -79,6 +84,10 @@ protected:
 	// The refusal's reason: its warning without "wire encode refused: "
 	// (a warning without that prefix fails the test); empty as above.
 	std::string refusal_reason(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The bytes of an encoder's call that must succeed: bytes given, no warning.
+	Bytes encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The result of the class's decode of the payload.
+	Json decoded(const std::string &class_name, const Bytes &payload);
 	// Runs each case through the class's decode (both call paths): the result
 	// must be the expected one, with nothing printed or pushed.
 	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);

@@ -105,4 +105,17 @@ inline Bytes with_offset_past_end(const Bytes &bytes, const void *offset_field) 
 	return with_u32_at(bytes, position_in(bytes, offset_field), static_cast<std::uint32_t>(bytes.size()));
 }
 
+// The offset field `field` of `table`, a table read in place from `bytes`,
+// pointed past the payload's end.
+template <typename Table>
+Bytes with_field_past_end(const Bytes &bytes, const Table *table, flatbuffers::voffset_t field) {
+	return with_offset_past_end(bytes, reinterpret_cast<const flatbuffers::Table *>(table)->GetAddressOf(field));
+}
+
+// The message table of the envelope at the root of `bytes`, read in place.
+template <typename Member, typename Envelope>
+const Member *root_message(const Bytes &bytes) {
+	return static_cast<const Member *>(flatbuffers::GetRoot<Envelope>(bytes.data())->message());
+}
+
 } // namespace qm::test

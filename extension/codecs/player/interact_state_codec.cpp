@@ -2,7 +2,7 @@
 
 #include "core/first_failure.hpp"
 #include "core/range_checks.hpp"
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_values.hpp"
 #include "interact_state_generated.h"
@@ -34,6 +34,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ InteractStateCodec::ACTOR_CARD, "InteractActorCardState envelope with no payload", &decode_actor_card },
 };
 
+using InteractMethods = StateCodecMethods<wire::InteractStateEnvelope, kInteractChannel, kMembers>;
+
 } // namespace
 
 bind::PackedByteArray InteractStateCodec::encode_interact(std::int64_t target_id, std::int64_t target_generation) {
@@ -44,14 +46,6 @@ bind::PackedByteArray InteractStateCodec::encode_interact(std::int64_t target_id
 	}
 	const auto intent = wire::CreateInteractEntityIntent(builder, target.value());
 	return finish_envelope(builder, wire::InteractIntentMessage::InteractEntityIntent, intent.Union(), &wire::CreateInteractIntentEnvelope);
-}
-
-bind::Dictionary InteractStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::InteractStateEnvelope>(kInteractChannel, kMembers, bytes);
-}
-
-bind::Dictionary InteractStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::InteractStateEnvelope>(kInteractChannel, kMembers, channel, payload);
 }
 
 bind::PackedByteArray InteractStateCodec::encode_actor_card_state(const bind::Dictionary &target, bool has_vitals, std::int64_t current_hp, std::int64_t max_hp) {
@@ -68,8 +62,7 @@ bind::PackedByteArray InteractStateCodec::encode_actor_card_state(const bind::Di
 
 void InteractStateCodec::bind_methods(bind::ClassBinder<InteractStateCodec> &binder) {
 	binder.static_method<&InteractStateCodec::encode_interact>("encode_interact", { "target_id", "target_generation" });
-	binder.static_method<&InteractStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&InteractStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	InteractMethods::bind(binder);
 	binder.static_method<&InteractStateCodec::encode_actor_card_state>("encode_actor_card_state", { "target", "has_vitals", "current_hp", "max_hp" });
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("ENTITY", ENTITY);

@@ -27,12 +27,12 @@ public:
 
 	// An ENTITY intent; refuses a generation outside 0 to 4294967295.
 	static bind::PackedByteArray encode_interact(std::int64_t target_id, std::int64_t target_generation);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 	// An ACTOR_CARD state; refuses the first of the target's generation and
 	// the two hit points that does not fit its field.
 	static bind::PackedByteArray encode_actor_card_state(const bind::Dictionary &target, bool has_vitals, std::int64_t current_hp, std::int64_t max_hp);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<InteractStateCodec> &binder);
 };
 

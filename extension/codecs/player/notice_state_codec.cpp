@@ -2,7 +2,7 @@
 
 #include "core/first_failure.hpp"
 #include "core/range_checks.hpp"
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_values.hpp"
 #include "notice_state_generated.h"
@@ -46,15 +46,9 @@ constexpr MemberDecoder kMembers[] = {
 	{ NoticeStateCodec::REFUSAL, "NoticeRefusal envelope with no payload", &decode_refusal },
 };
 
+using NoticeMethods = StateCodecMethods<wire::NoticeStateEnvelope, kNoticeChannel, kMembers>;
+
 } // namespace
-
-bind::Dictionary NoticeStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::NoticeStateEnvelope>(kNoticeChannel, kMembers, bytes);
-}
-
-bind::Dictionary NoticeStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::NoticeStateEnvelope>(kNoticeChannel, kMembers, channel, payload);
-}
 
 bind::PackedByteArray NoticeStateCodec::encode_feedback_state(const bind::String &text, std::int64_t answers_channel) {
 	const WireResult<std::uint16_t> channel = narrow_u16(answers_channel, "answers_channel");
@@ -81,8 +75,7 @@ bind::PackedByteArray NoticeStateCodec::encode_refusal_state(std::int64_t refuse
 }
 
 void NoticeStateCodec::bind_methods(bind::ClassBinder<NoticeStateCodec> &binder) {
-	binder.static_method<&NoticeStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&NoticeStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	NoticeMethods::bind(binder);
 	binder.static_method<&NoticeStateCodec::encode_feedback_state>("encode_feedback_state", { "text", "answers_channel" });
 	binder.static_method<&NoticeStateCodec::encode_refusal_state>("encode_refusal_state", { "refused_channel", "member", "error_code", "reason" });
 	binder.constant("NONE", NONE);

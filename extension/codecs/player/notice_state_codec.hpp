@@ -27,14 +27,14 @@ public:
 
 	static constexpr std::int64_t kChannel = 24;
 
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 	// A FEEDBACK notice whose moment is MOMENT_NONE; refuses a channel
 	// outside 0 to 65535.
 	static bind::PackedByteArray encode_feedback_state(const bind::String &text, std::int64_t answers_channel);
 	// A REFUSAL notice; refuses the first of the three numbers outside 0 to 65535.
 	static bind::PackedByteArray encode_refusal_state(std::int64_t refused_channel, std::int64_t member, std::int64_t error_code, const bind::String &reason);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<NoticeStateCodec> &binder);
 };
 

@@ -1,6 +1,6 @@
 #include "codecs/player/quest_state_codec.hpp"
 
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_keys.hpp"
 #include "core/wire_values.hpp"
@@ -64,6 +64,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ QuestStateCodec::QUEST_STATE, "QuestQuestStateState envelope with no payload", &decode_quest },
 };
 
+using QuestMethods = StateCodecMethods<wire::QuestStateEnvelope, kQuestChannel, kMembers>;
+
 } // namespace
 
 bind::PackedByteArray QuestStateCodec::encode_track(const bind::String &quest_slug) {
@@ -73,18 +75,9 @@ bind::PackedByteArray QuestStateCodec::encode_track(const bind::String &quest_sl
 	return finish_envelope(builder, wire::QuestIntentMessage::QuestTrackIntent, intent.Union(), &wire::CreateQuestIntentEnvelope);
 }
 
-bind::Dictionary QuestStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::QuestStateEnvelope>(kQuestChannel, kMembers, bytes);
-}
-
-bind::Dictionary QuestStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::QuestStateEnvelope>(kQuestChannel, kMembers, channel, payload);
-}
-
 void QuestStateCodec::bind_methods(bind::ClassBinder<QuestStateCodec> &binder) {
 	binder.static_method<&QuestStateCodec::encode_track>("encode_track", { "quest_slug" });
-	binder.static_method<&QuestStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&QuestStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	QuestMethods::bind(binder);
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("TRACK", TRACK);
 	binder.constant("NONE", NONE);

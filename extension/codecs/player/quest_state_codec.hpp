@@ -41,9 +41,9 @@ public:
 
 	// A TRACK intent; never refuses, an empty slug included.
 	static bind::PackedByteArray encode_track(const bind::String &quest_slug);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<QuestStateCodec> &binder);
 };
 

@@ -1,6 +1,6 @@
 #include "codecs/player/self_state_codec.hpp"
 
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_values.hpp"
 #include "qm_bind/slot_write.hpp"
 #include "self_state_generated.h"
@@ -58,19 +58,12 @@ constexpr MemberDecoder kMembers[] = {
 	{ SelfStateCodec::IDENTITY, "SelfIdentityState envelope with no payload", &decode_identity },
 };
 
+using SelfMethods = StateCodecMethods<wire::SelfStateEnvelope, kSelfChannel, kMembers>;
+
 } // namespace
 
-bind::Dictionary SelfStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::SelfStateEnvelope>(kSelfChannel, kMembers, bytes);
-}
-
-bind::Dictionary SelfStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::SelfStateEnvelope>(kSelfChannel, kMembers, channel, payload);
-}
-
 void SelfStateCodec::bind_methods(bind::ClassBinder<SelfStateCodec> &binder) {
-	binder.static_method<&SelfStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&SelfStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	SelfMethods::bind(binder);
 	binder.constant("NONE", NONE);
 	binder.constant("TRAINER", TRAINER);
 	binder.constant("IDENTITY", IDENTITY);
