@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qm_host/calls.hpp"
+#include "qm_host/ledger.hpp"
 #include "qm_host/values.hpp"
 
 namespace qm::bench {
@@ -37,6 +38,15 @@ double baseline_ns(Operation operation) {
 		elapsed = Clock::now() - start;
 	} while (elapsed < std::chrono::milliseconds(50));
 	return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(runs);
+}
+
+// The engine interface calls that one run of `operation` makes, as the test
+// host counts them.
+template <typename Operation>
+double interface_calls(Operation operation) {
+	host::reset_call_counts();
+	operation();
+	return static_cast<double>(host::total_call_count());
 }
 
 // Times the benchmark's loop and reports, next to its own time, the
