@@ -85,12 +85,7 @@ TEST_F(CatchStateCodecTest, RouteFrameDecodesOnlyChannel11) {
 }
 
 TEST_F(CatchStateCodecTest, RoutedResultListsKeysInOrder) {
-	const Json answer = call_json("CatchStateCodec", "route_frame", { Variant(std::int64_t(11)), bytes_value(catch_state_payload(1, SequenceFields{})) });
-	std::vector<std::string> keys;
-	for (const auto &item : answer["result"].items()) {
-		keys.push_back(item.key());
-	}
-	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "target", "shake_count", "captured", "thrower", "ball_item", "destination", "routed" }));
+	EXPECT_EQ(routed_keys("CatchStateCodec", 11, catch_state_payload(1, SequenceFields{})), (std::vector<std::string>{ "ok", "error", "kind", "target", "shake_count", "captured", "thrower", "ball_item", "destination", "routed" }));
 }
 
 TEST_F(CatchStateCodecTest, OthersThrowComparesTheThrowerWithTheLocalEntity) {

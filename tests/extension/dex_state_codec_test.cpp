@@ -74,16 +74,8 @@ TEST_F(DexStateCodecTest, RouteFrameDecodesOnlyChannel12) {
 }
 
 TEST_F(DexStateCodecTest, RoutedResultsListKeysInOrder) {
-	const auto keys_of = [this](const Bytes &payload) {
-		const Json answer = call_json("DexStateCodec", "route_frame", { Variant(std::int64_t(12)), bytes_value(payload) });
-		std::vector<std::string> keys;
-		for (const auto &item : answer["result"].items()) {
-			keys.push_back(item.key());
-		}
-		return keys;
-	};
-	EXPECT_EQ(keys_of(dex_list_payload(1, true)), (std::vector<std::string>{ "ok", "error", "kind", "entries", "routed" }));
-	EXPECT_EQ(keys_of(dex_detail_payload(2, SpeciesFields{})), (std::vector<std::string>{ "ok", "error", "kind", "species_ordinal", "seen", "caught", "routed" }));
+	EXPECT_EQ(routed_keys("DexStateCodec", 12, dex_list_payload(1, true)), (std::vector<std::string>{ "ok", "error", "kind", "entries", "routed" }));
+	EXPECT_EQ(routed_keys("DexStateCodec", 12, dex_detail_payload(2, SpeciesFields{})), (std::vector<std::string>{ "ok", "error", "kind", "species_ordinal", "seen", "caught", "routed" }));
 }
 
 TEST_F(DexStateCodecTest, ScanAndSightCarryTheTargetAndDifferOnlyInTheirTag) {

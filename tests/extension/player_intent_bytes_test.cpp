@@ -26,7 +26,7 @@ Bytes generated_bytes(Build build) {
 }
 
 class PlayerIntentBytesTest : public LibraryTest {
-protected:
+public:
 	Bytes encoded(const char *class_name, const char *method, const std::vector<Variant> &args) {
 		const host::CallOutcome outcome = call(class_name, method, args);
 		EXPECT_TRUE(outcome.warnings.empty());
@@ -87,28 +87,25 @@ TEST_F(PlayerIntentBytesTest, SellMatchesTheGeneratedBuilders) {
 	}
 }
 
-TEST_F(PlayerIntentBytesTest, ScanMatchesTheGeneratedBuilders) {
+// A dex intent aimed at a target, both ways, for each target of the table.
+template <typename CreateIntent>
+void expect_dex_target_intents(PlayerIntentBytesTest &test, const char *method, wire::DexIntentMessage tag, CreateIntent create_intent) {
 	for (const TargetCase &target : kTargets) {
 		SCOPED_TRACE(target.id);
 		const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
 			const auto ref = wire::CreateEntityRef(builder, target.id, static_cast<std::uint32_t>(target.generation));
-			const auto intent = wire::CreateDexScanIntent(builder, ref);
-			return wire::CreateDexIntentEnvelope(builder, wire::DexIntentMessage::DexScanIntent, intent.Union());
+			return wire::CreateDexIntentEnvelope(builder, tag, create_intent(builder, ref).Union());
 		});
-		EXPECT_EQ(encoded("DexStateCodec", "encode_scan", { Variant(target.id), Variant(target.generation) }), expected);
+		EXPECT_EQ(test.encoded("DexStateCodec", method, { Variant(target.id), Variant(target.generation) }), expected);
 	}
 }
 
+TEST_F(PlayerIntentBytesTest, ScanMatchesTheGeneratedBuilders) {
+	expect_dex_target_intents(*this, "encode_scan", wire::DexIntentMessage::DexScanIntent, &wire::CreateDexScanIntent);
+}
+
 TEST_F(PlayerIntentBytesTest, SightMatchesTheGeneratedBuilders) {
-	for (const TargetCase &target : kTargets) {
-		SCOPED_TRACE(target.id);
-		const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
-			const auto ref = wire::CreateEntityRef(builder, target.id, static_cast<std::uint32_t>(target.generation));
-			const auto intent = wire::CreateDexSightIntent(builder, ref);
-			return wire::CreateDexIntentEnvelope(builder, wire::DexIntentMessage::DexSightIntent, intent.Union());
-		});
-		EXPECT_EQ(encoded("DexStateCodec", "encode_sight", { Variant(target.id), Variant(target.generation) }), expected);
-	}
+	expect_dex_target_intents(*this, "encode_sight", wire::DexIntentMessage::DexSightIntent, &wire::CreateDexSightIntent);
 }
 
 } // namespace

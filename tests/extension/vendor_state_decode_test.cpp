@@ -139,17 +139,9 @@ TEST_F(VendorStateDecodeTest, RouteFrameDecodesOnlyChannel14) {
 }
 
 TEST_F(VendorStateDecodeTest, RoutedResultsListKeysInOrder) {
-	const auto keys_of = [this](const Bytes &payload) {
-		const Json answer = call_json("VendorStateCodec", "route_frame", { Variant(std::int64_t(14)), bytes_value(payload) });
-		std::vector<std::string> keys;
-		for (const auto &item : answer["result"].items()) {
-			keys.push_back(item.key());
-		}
-		return keys;
-	};
-	EXPECT_EQ(keys_of(offer_list_payload(1, OfferListFields{})),
+	EXPECT_EQ(routed_keys("VendorStateCodec", 14, offer_list_payload(1, OfferListFields{})),
 			(std::vector<std::string>{ "ok", "error", "kind", "vendor_slug", "display_name", "offers", "sell_prices", "balance", "max_quantity_per_trade", "routed" }));
-	EXPECT_EQ(keys_of(trade_result_payload(2, TradeFields{})), (std::vector<std::string>{ "ok", "error", "kind", "total", "balance_after", "stack_after", "routed" }));
+	EXPECT_EQ(routed_keys("VendorStateCodec", 14, trade_result_payload(2, TradeFields{})), (std::vector<std::string>{ "ok", "error", "kind", "total", "balance_after", "stack_after", "routed" }));
 }
 
 TEST_F(VendorStateDecodeTest, ScriptApiListsMethodsThenConstants) {

@@ -27,6 +27,13 @@ protected:
 	}
 };
 
+// The intent table of an encoded payload, whose tag must be `tag`.
+const flatbuffers::Table *intent_of(const Bytes &bytes, std::uint8_t tag) {
+	const EncodedEnvelope envelope(bytes);
+	EXPECT_EQ(envelope.tag(), tag);
+	return envelope.message();
+}
+
 const flatbuffers::Table *wrapper_at(const flatbuffers::Table *table, flatbuffers::voffset_t field) {
 	return table->GetPointer<const flatbuffers::Table *>(field);
 }
@@ -45,15 +52,14 @@ TEST_F(VendorStateEncodeTest, PurchaseCarriesTheSlugAndTheQuantity) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.slug);
 		const Bytes bytes = encode("encode_purchase", { Variant(c.slug), Variant(c.quantity) });
-		const EncodedEnvelope envelope(bytes);
-		EXPECT_EQ(envelope.tag(), 1);
-		ASSERT_NE(envelope.message(), nullptr);
-		EXPECT_EQ(EncodedEnvelope::fields(envelope.message()), (std::vector<int>{ purchase::offer_slug, purchase::quantity }));
+		const flatbuffers::Table *intent = intent_of(bytes, 1);
+		ASSERT_NE(intent, nullptr);
+		EXPECT_EQ(EncodedEnvelope::fields(intent), (std::vector<int>{ purchase::offer_slug, purchase::quantity }));
 		// The slug's wrapper always holds its string, an empty one too.
-		const auto *text = wrapper_at(envelope.message(), purchase::offer_slug)->GetPointer<const flatbuffers::String *>(4);
+		const auto *text = wrapper_at(intent, purchase::offer_slug)->GetPointer<const flatbuffers::String *>(4);
 		ASSERT_NE(text, nullptr);
 		EXPECT_EQ(text->str(), c.slug);
-		const flatbuffers::Table *quantity = wrapper_at(envelope.message(), purchase::quantity);
+		const flatbuffers::Table *quantity = wrapper_at(intent, purchase::quantity);
 		ASSERT_NE(quantity, nullptr);
 		EXPECT_EQ(quantity->CheckField(4), c.quantity_written);
 		EXPECT_EQ(quantity->GetField<std::uint32_t>(4, 0), c.quantity);
@@ -72,12 +78,11 @@ TEST_F(VendorStateEncodeTest, SellCarriesTheOrdinalAndTheQuantity) {
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.item_ordinal);
 		const Bytes bytes = encode("encode_sell", { Variant(c.item_ordinal), Variant(c.quantity) });
-		const EncodedEnvelope envelope(bytes);
-		EXPECT_EQ(envelope.tag(), 2);
-		ASSERT_NE(envelope.message(), nullptr);
-		EXPECT_EQ(EncodedEnvelope::fields(envelope.message()), c.fields);
-		EXPECT_EQ(envelope.message()->GetField<std::uint16_t>(sell::item_ordinal, 0), c.item_ordinal);
-		EXPECT_EQ(wrapper_at(envelope.message(), sell::quantity)->GetField<std::uint32_t>(4, 0), c.quantity);
+		const flatbuffers::Table *intent = intent_of(bytes, 2);
+		ASSERT_NE(intent, nullptr);
+		EXPECT_EQ(EncodedEnvelope::fields(intent), c.fields);
+		EXPECT_EQ(intent->GetField<std::uint16_t>(sell::item_ordinal, 0), c.item_ordinal);
+		EXPECT_EQ(wrapper_at(intent, sell::quantity)->GetField<std::uint32_t>(4, 0), c.quantity);
 	}
 }
 
@@ -93,10 +98,10 @@ TEST_F(VendorStateEncodeTest, SellOfSevenTimesThreeHasItsKnownLayout) {
 TEST_F(VendorStateEncodeTest, SellOfZeroesLeavesBothFieldsOut) {
 	const Bytes bytes = encode("encode_sell", { Variant(std::int64_t(0)), Variant(std::int64_t(0)) });
 	EXPECT_EQ(bytes.size(), 48u);
-	const EncodedEnvelope envelope(bytes);
-	ASSERT_NE(envelope.message(), nullptr);
-	EXPECT_EQ(EncodedEnvelope::fields(envelope.message()), (std::vector<int>{ sell::quantity }));
-	EXPECT_EQ(EncodedEnvelope::fields(wrapper_at(envelope.message(), sell::quantity)), std::vector<int>{});
+	const flatbuffers::Table *intent = intent_of(bytes, 2);
+	ASSERT_NE(intent, nullptr);
+	EXPECT_EQ(EncodedEnvelope::fields(intent), (std::vector<int>{ sell::quantity }));
+	EXPECT_EQ(EncodedEnvelope::fields(wrapper_at(intent, sell::quantity)), std::vector<int>{});
 }
 
 TEST_F(VendorStateEncodeTest, RefusalsNameTheFirstValueOutOfRange) {
