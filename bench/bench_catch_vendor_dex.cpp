@@ -186,8 +186,8 @@ void decode_against_bare(benchmark::State &state, const char *codec, const Bytes
 		benchmark::DoNotOptimize(result);
 	};
 	decode(payload); // the codec's keys are made on first use
-	const double calls = qm::bench::interface_calls([&] { decode(payload); });
-	const double empty_calls = qm::bench::interface_calls([&] { decode(empty_payload); });
+	const auto calls = static_cast<double>(qm::bench::interface_calls([&] { decode(payload); }));
+	const auto empty_calls = static_cast<double>(qm::bench::interface_calls([&] { decode(empty_payload); }));
 	const double baseline = qm::bench::baseline_ns([&] { benchmark::DoNotOptimize(bare(bytes)); });
 	qm::bench::run_against_baseline(state, baseline, [&] { decode(payload); });
 	state.counters["calls_per_decode"] = calls;

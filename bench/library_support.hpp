@@ -49,15 +49,6 @@ double baseline_ns(Operation operation) {
 	return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(runs);
 }
 
-// The engine interface calls that one run of `operation` makes, as the test
-// host counts them.
-template <typename Operation>
-double interface_calls(Operation operation) {
-	host::reset_call_counts();
-	operation();
-	return static_cast<double>(host::total_call_count());
-}
-
 // Times the benchmark's loop and reports, next to its own time, the
 // baseline's time per run and the ratio of the two ("x_baseline"); `per`
 // divides both by a count of items (rows, cells) when they are per item.
