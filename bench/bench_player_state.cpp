@@ -1,8 +1,10 @@
-// Decoding the largest message of the self, quest, interact and notice
-// channels through the engine boundary, next to a bare FlatBuffers
-// verify-and-read of the same fields into plain C++ values: the ratio of the
-// two is the cost of making engine values, and calls_per_decode counts the
-// engine interface calls that one decode makes.
+// The largest message of the self, quest, interact and notice channels
+// decoded through the engine boundary, next to a bare FlatBuffers
+// verify-and-read of the same fields into plain C++ values, in the same run:
+// a trainer with 64 badges, a quest with 32 objectives, an actor card and a
+// refusal notice. Counters: x_baseline is the ratio of the two times;
+// interface_calls the engine interface calls of one decode;
+// calls_per_element the calls that one more badge or objective adds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,16 +36,18 @@ std::string_view text_of(const flatbuffers::String *text) {
 	return text != nullptr ? text->string_view() : std::string_view();
 }
 
-// A trainer with 64 badges.
-Bytes trainer_payload() {
+constexpr int kBadges = 64;
+constexpr int kObjectives = 32;
+
+Bytes trainer_payload(int badge_count) {
 	flatbuffers::FlatBufferBuilder builder;
 	std::vector<flatbuffers::Offset<wire::SelfBadge>> badges;
-	for (int i = 0; i < 64; ++i) {
+	for (int i = 0; i < badge_count; ++i) {
 		badges.push_back(wire::CreateSelfBadgeDirect(builder, ("badge_" + std::to_string(i)).c_str(), ("Badge of the " + std::to_string(i) + "th trial").c_str()));
 	}
 	const auto badge_vector = builder.CreateVector(badges);
 	const auto balance = wire::CreateUint32Wrapper(builder, 125000);
-	const auto trainer = wire::CreateSelfTrainerStateState(builder, 57, 1234567, balance, 31, badge_vector, 1500000, 3600 * 400, 1700000000, 64);
+	const auto trainer = wire::CreateSelfTrainerStateState(builder, 57, 1234567, balance, 31, badge_vector, 1500000, 3600 * 400, 1700000000, kBadges);
 	builder.Finish(wire::CreateSelfStateEnvelope(builder, wire::SelfStateMessage::SelfTrainerStateState, trainer.Union()));
 	return finished(builder);
 }
@@ -71,11 +75,10 @@ PlainTrainer bare_trainer(const Bytes &payload) {
 	return plain;
 }
 
-// A quest with 32 objectives.
-Bytes quest_payload() {
+Bytes quest_payload(int objective_count) {
 	flatbuffers::FlatBufferBuilder builder;
 	std::vector<flatbuffers::Offset<wire::QuestObjective>> objectives;
-	for (int i = 0; i < 32; ++i) {
+	for (int i = 0; i < objective_count; ++i) {
 		objectives.push_back(wire::CreateQuestObjectiveDirect(builder, static_cast<std::uint8_t>(i % 5), static_cast<std::uint16_t>(i), 40, i % 2 == 0,
 				static_cast<std::uint16_t>(100 + i), ("Subject number " + std::to_string(i)).c_str()));
 	}
@@ -158,18 +161,24 @@ PlainRefusal bare_refusal(const Bytes &payload) {
 	return { refusal->refused_channel(), refusal->member(), refusal->error_code(), text_of(refusal->reason()) };
 }
 
-// Each benchmark decodes the largest message of one channel.
-template <typename BareRead>
-void register_decode(const char *name, const char *codec, Bytes (*make_payload)(), BareRead bare_read) {
-	benchmark::RegisterBenchmark(name, [=](benchmark::State &state) { qm::bench::decode_against_bare_read(state, codec, make_payload(), bare_read); });
+void BM_SelfTrainerWith64Badges(benchmark::State &state) {
+	qm::bench::decode_against_bare_read(state, "SelfStateCodec", trainer_payload(kBadges), &bare_trainer, trainer_payload(0), kBadges);
 }
+BENCHMARK(BM_SelfTrainerWith64Badges);
 
-const bool kRegistered = [] {
-	register_decode("BM_SelfTrainerWith64Badges", "SelfStateCodec", &trainer_payload, &bare_trainer);
-	register_decode("BM_QuestWith32Objectives", "QuestStateCodec", &quest_payload, &bare_quest);
-	register_decode("BM_InteractActorCard", "InteractStateCodec", &card_payload, &bare_card);
-	register_decode("BM_NoticeRefusal", "NoticeStateCodec", &refusal_payload, &bare_refusal);
-	return true;
-}();
+void BM_QuestWith32Objectives(benchmark::State &state) {
+	qm::bench::decode_against_bare_read(state, "QuestStateCodec", quest_payload(kObjectives), &bare_quest, quest_payload(0), kObjectives);
+}
+BENCHMARK(BM_QuestWith32Objectives);
+
+void BM_InteractActorCard(benchmark::State &state) {
+	qm::bench::decode_against_bare_read(state, "InteractStateCodec", card_payload(), &bare_card);
+}
+BENCHMARK(BM_InteractActorCard);
+
+void BM_NoticeRefusal(benchmark::State &state) {
+	qm::bench::decode_against_bare_read(state, "NoticeStateCodec", refusal_payload(), &bare_refusal);
+}
+BENCHMARK(BM_NoticeRefusal);
 
 } // namespace

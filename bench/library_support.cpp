@@ -6,7 +6,6 @@
 
 #include "qm_host/host.hpp"
 #include "qm_host/json_values.hpp"
-#include "qm_host/ledger.hpp"
 
 namespace qm::bench {
 
@@ -42,13 +41,6 @@ void expect_decodes_ok(const char *codec, const host::Variant &payload) {
 		std::fprintf(stderr, "%s.decode failed: %s\n", codec, result.dump().c_str());
 		std::abort();
 	}
-}
-
-std::int64_t calls_per_decode(const char *codec, const host::Variant &payload) {
-	call_typed(codec, "decode", { payload });
-	host::reset_call_counts();
-	call_typed(codec, "decode", { payload });
-	return host::total_call_count();
 }
 
 } // namespace qm::bench

@@ -122,12 +122,7 @@ TEST_F(EffectStateCodecTest, RouteFrameDecodesOnlyItsOwnChannel) {
 }
 
 TEST_F(EffectStateCodecTest, SuccessfulRouteListsKeysInOrder) {
-	const Json answer = call_json("EffectStateCodec", "route_frame", { Variant(std::int64_t(23)), bytes_value(effect_payload(1, true)) });
-	std::vector<std::string> keys;
-	for (const auto &item : answer["result"].items()) {
-		keys.push_back(item.key());
-	}
-	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
+	EXPECT_EQ(routed_keys("EffectStateCodec", 23, effect_payload(1, true)), (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
 }
 
 TEST_F(EffectStateCodecTest, DecodeCostsAFixedNumberOfInterfaceCalls) {

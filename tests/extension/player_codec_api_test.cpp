@@ -2,6 +2,7 @@
 // binding order with their argument names and types, then the constants
 // enumeration by enumeration, as registered and as `qmhost --print-api`
 // prints them.
+#include <string>
 #include <vector>
 
 #include "library_fixture.hpp"
@@ -16,39 +17,49 @@ constexpr host::VariantType kString = GDEXTENSION_VARIANT_TYPE_STRING;
 constexpr host::VariantType kBytes = GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY;
 constexpr host::VariantType kDictionary = GDEXTENSION_VARIANT_TYPE_DICTIONARY;
 
-const ApiMethod kDecode{ "decode", { { "bytes", kBytes } }, kDictionary };
-const ApiMethod kRouteFrame{ "route_frame", { { "channel", kInt }, { "payload", kBytes } }, kDictionary };
+const BoundMethod kDecode{ "decode", { { "bytes", kBytes } }, kDictionary };
+const BoundMethod kRouteFrame{ "route_frame", { { "channel", kInt }, { "payload", kBytes } }, kDictionary };
 
-std::vector<StaticClassApi> player_codec_apis() {
+struct ClassApi {
+	std::string name;
+	std::vector<BoundMethod> methods;
+	std::vector<BoundConstant> constants;
+};
+
+std::vector<ClassApi> player_codec_apis() {
 	return {
-		{ "SelfStateCodec", { kDecode, kRouteFrame }, { { "StateKind", "NONE", 0 }, { "StateKind", "TRAINER", 1 }, { "StateKind", "IDENTITY", 2 } } },
+		{ "SelfStateCodec", { kDecode, kRouteFrame },
+				{ { "SelfStateCodec.StateKind", "NONE", 0 }, { "SelfStateCodec.StateKind", "TRAINER", 1 }, { "SelfStateCodec.StateKind", "IDENTITY", 2 } } },
 		{ "NoticeStateCodec",
 				{ kDecode, kRouteFrame, { "encode_feedback_state", { { "text", kString }, { "answers_channel", kInt } }, kBytes },
 						{ "encode_refusal_state", { { "refused_channel", kInt }, { "member", kInt }, { "error_code", kInt }, { "reason", kString } }, kBytes } },
-				{ { "StateKind", "NONE", 0 }, { "StateKind", "FEEDBACK", 1 }, { "StateKind", "REFUSAL", 2 }, { "Moment", "MOMENT_NONE", 0 },
-						{ "Moment", "MOMENT_BLACKOUT", 1 } } },
+				{ { "NoticeStateCodec.StateKind", "NONE", 0 }, { "NoticeStateCodec.StateKind", "FEEDBACK", 1 }, { "NoticeStateCodec.StateKind", "REFUSAL", 2 },
+						{ "NoticeStateCodec.Moment", "MOMENT_NONE", 0 }, { "NoticeStateCodec.Moment", "MOMENT_BLACKOUT", 1 } } },
 		{ "QuestStateCodec", { { "encode_track", { { "quest_slug", kString } }, kBytes }, kDecode, kRouteFrame },
-				{ { "IntentKind", "INTENT_NONE", 0 }, { "IntentKind", "TRACK", 1 }, { "StateKind", "NONE", 0 }, { "StateKind", "QUEST_STATE", 1 },
-						{ "Status", "ACTIVE", 0 }, { "Status", "COMPLETED", 1 }, { "ObjectiveKind", "CATCH", 0 }, { "ObjectiveKind", "TALK", 1 },
-						{ "ObjectiveKind", "REACH", 2 }, { "ObjectiveKind", "FACT", 3 }, { "ObjectiveKind", "DEFEAT", 4 } } },
+				{ { "QuestStateCodec.IntentKind", "INTENT_NONE", 0 }, { "QuestStateCodec.IntentKind", "TRACK", 1 }, { "QuestStateCodec.StateKind", "NONE", 0 },
+						{ "QuestStateCodec.StateKind", "QUEST_STATE", 1 }, { "QuestStateCodec.Status", "ACTIVE", 0 }, { "QuestStateCodec.Status", "COMPLETED", 1 },
+						{ "QuestStateCodec.ObjectiveKind", "CATCH", 0 }, { "QuestStateCodec.ObjectiveKind", "TALK", 1 }, { "QuestStateCodec.ObjectiveKind", "REACH", 2 },
+						{ "QuestStateCodec.ObjectiveKind", "FACT", 3 }, { "QuestStateCodec.ObjectiveKind", "DEFEAT", 4 } } },
 		{ "InteractStateCodec",
 				{ { "encode_interact", { { "target_id", kInt }, { "target_generation", kInt } }, kBytes }, kDecode, kRouteFrame,
 						{ "encode_actor_card_state", { { "target", kDictionary }, { "has_vitals", kBool }, { "current_hp", kInt }, { "max_hp", kInt } }, kBytes } },
-				{ { "IntentKind", "INTENT_NONE", 0 }, { "IntentKind", "ENTITY", 1 }, { "StateKind", "NONE", 0 }, { "StateKind", "ACTOR_CARD", 1 } } },
+				{ { "InteractStateCodec.IntentKind", "INTENT_NONE", 0 }, { "InteractStateCodec.IntentKind", "ENTITY", 1 },
+						{ "InteractStateCodec.StateKind", "NONE", 0 }, { "InteractStateCodec.StateKind", "ACTOR_CARD", 1 } } },
 	};
 }
 
 class PlayerCodecApiTest : public LibraryTest {};
 
 TEST_F(PlayerCodecApiTest, MethodsThenConstantsAreRegisteredInOrder) {
-	for (const StaticClassApi &api : player_codec_apis()) {
-		expect_registered_api(api);
+	for (const ClassApi &api : player_codec_apis()) {
+		SCOPED_TRACE(api.name);
+		expect_static_api(api.name, api.methods, api.constants);
 	}
 }
 
 TEST_F(PlayerCodecApiTest, PrintedApiListsMethodsThenConstantsInOrder) {
-	for (const StaticClassApi &api : player_codec_apis()) {
-		EXPECT_EQ(printed_api(api.name), expected_printed_api(api));
+	for (const ClassApi &api : player_codec_apis()) {
+		EXPECT_EQ(printed_api(api.name), expected_printed_api(api.name, api.methods, api.constants));
 	}
 }
 

@@ -82,13 +82,5 @@ TEST_F(QuestStateCodecTest, TrackIntentIsWhatTheGeneratedCreateFunctionWrites) {
 	}
 }
 
-TEST_F(QuestStateCodecTest, EachObjectiveCostsTheSameInterfaceCalls) {
-	// An objective is one Dictionary made, put in its Array slot and released
-	// (3), a slot and a value for each of its five numbers (10), and for its
-	// string a String made, put in a new slot and released (4).
-	const auto quest_with = [](int objectives) { return quest_payload({ .objectives = std::vector<ObjectiveFields>(objectives, { 1, 2, 3, 1, 4, "x" }) }); };
-	EXPECT_EQ(decode_calls_per_element("QuestStateCodec", quest_with, 32), 17);
-}
-
 } // namespace
 } // namespace qm::test

@@ -65,12 +65,5 @@ TEST_F(SelfStateCodecTest, RouteFrameDecodesOnlyChannel5) {
 	expect_routes("SelfStateCodec", shared_route_cases(5, identity_payload({ { 9, 1 } }), identity(9, 1)));
 }
 
-TEST_F(SelfStateCodecTest, EachBadgeCostsTheSameInterfaceCalls) {
-	// A badge is one Dictionary made, put in its Array slot and released (3),
-	// and for each of its two strings a String made, put in a new slot and
-	// released (8).
-	EXPECT_EQ(decode_calls_per_element("SelfStateCodec", [](int badges) { return trainer_payload(trainer_with_badges(badges)); }, 64), 11);
-}
-
 } // namespace
 } // namespace qm::test

@@ -21,10 +21,7 @@ using qm::host::Json;
 using qm::host::Variant;
 using qm::test::fuzz_check;
 
-struct Channel {
-	const char *codec;
-	std::int64_t number;
-};
+using Channel = qm::test::FuzzChannel;
 
 constexpr Channel kChannels[] = { { "SelfStateCodec", 5 }, { "NoticeStateCodec", 24 }, { "QuestStateCodec", 22 }, { "InteractStateCodec", 17 } };
 
@@ -72,16 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	qm::test::in_process_library();
 	const Channel &channel = kChannels[data[0] % std::size(kChannels)];
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data + 1, data + size)));
-	const CallOutcome decoded = qm::test::fuzz_call(channel.codec, "decode", { payload });
-	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
+	const CallOutcome decoded = qm::test::fuzz_decode_and_route(channel, payload);
 	const Json answer = qm::host::json_from_variant(decoded.result);
-
-	Json expected_route = answer;
-	expected_route["routed"] = true;
-	fuzz_check(qm::host::json_from_variant(qm::test::fuzz_call(channel.codec, "route_frame", { Variant(channel.number), payload }).result) == expected_route);
-	fuzz_check(qm::host::json_from_variant(qm::test::fuzz_call(channel.codec, "route_frame", { Variant(channel.number + 1), payload }).result) ==
-			Json{ { "routed", false } });
-
 	if (answer.at("ok").get<bool>()) {
 		check_round_trip(channel, decoded.result, answer);
 	}

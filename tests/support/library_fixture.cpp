@@ -1,6 +1,5 @@
 #include "library_fixture.hpp"
 
-#include "qm_host/ledger.hpp"
 
 namespace qm::test {
 
@@ -40,22 +39,6 @@ std::vector<std::uint8_t> bytes_of(const Variant &value) {
 		bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
 	}
 	return bytes;
-}
-
-std::int64_t interface_calls(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
-	host::reset_call_counts();
-	const host::CallOutcome outcome = host::call_static(class_name, method, args, host::CallPath::Ptr);
-	EXPECT_FALSE(outcome.refused) << outcome.call_error;
-	return host::total_call_count();
-}
-
-std::int64_t decode_calls_per_element(const std::string &class_name, const std::function<Bytes(int)> &payload_with, int many) {
-	const auto calls = [&](int count) { return interface_calls(class_name, "decode", { bytes_value(payload_with(count)) }); };
-	calls(1); // the class's keys are made on first use
-	const std::int64_t one = calls(1);
-	const std::int64_t per_element = calls(2) - one;
-	EXPECT_EQ(calls(many) - one, (many - 1) * per_element) << class_name << ": elements after the second cost differently";
-	return per_element;
 }
 
 Variant value_of(const Json &json) {
@@ -148,6 +131,15 @@ void LibraryTest::expect_routes(const std::string &class_name, const std::vector
 		const Json answer = call_json(class_name, "route_frame", { Variant(c.channel), bytes_value(c.payload) });
 		EXPECT_EQ(answer["result"], c.expected);
 	}
+}
+
+std::vector<std::string> LibraryTest::routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload) {
+	const Json answer = call_json(class_name, "route_frame", { Variant(channel), bytes_value(payload) });
+	std::vector<std::string> keys;
+	for (const auto &item : answer["result"].items()) {
+		keys.push_back(item.key());
+	}
+	return keys;
 }
 
 } // namespace qm::test

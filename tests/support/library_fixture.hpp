@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,13 +52,6 @@ Variant bytes_value(std::span<const std::uint8_t> bytes);
 Variant bytes_value(std::initializer_list<std::uint8_t> bytes);
 // The bytes of a PackedByteArray Variant.
 std::vector<std::uint8_t> bytes_of(const Variant &value);
-// The engine interface calls that one typed (ptrcall) call of a static
-// method makes.
-std::int64_t interface_calls(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
-// The interface calls that each element of a decoded vector adds to the
-// class's decode, from the payloads that `payload_with` makes for one, two
-// and `many` elements; expects every element after the first to add the same.
-std::int64_t decode_calls_per_element(const std::string &class_name, const std::function<Bytes(int)> &payload_with, int many);
 // A Dictionary Variant from a JSON object in the host's value encoding.
 Variant value_of(const Json &json);
 Json json_of(const Variant &value);
@@ -93,6 +85,8 @@ protected:
 	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);
 	// Runs each case through the class's route_frame.
 	void expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases);
+	// The keys, in order, of the class's route_frame result for the frame.
+	std::vector<std::string> routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload);
 
 	std::unique_ptr<host::Host> host_;
 };

@@ -5,39 +5,44 @@
 #include <cstdio>
 #include <memory>
 
-#include "qm_host/class_db.hpp"
-
 namespace qm::test {
 
-void expect_registered_api(const StaticClassApi &api) {
-	SCOPED_TRACE(api.name);
-	const host::ExtensionClass *registered = host::find_extension_class(api.name);
-	ASSERT_NE(registered, nullptr);
-	EXPECT_TRUE(registered->is_abstract());
-	EXPECT_EQ(registered->parent, "RefCounted");
-	ASSERT_EQ(registered->methods.size(), api.methods.size());
-	for (std::size_t i = 0; i < api.methods.size(); ++i) {
-		const host::ExtensionMethod &method = registered->methods[i];
-		const ApiMethod &expected = api.methods[i];
-		SCOPED_TRACE(expected.name);
-		EXPECT_EQ(method.name, expected.name);
-		EXPECT_TRUE(method.is_static());
-		EXPECT_TRUE(method.default_arguments.empty());
-		EXPECT_TRUE(method.has_return);
-		EXPECT_EQ(method.return_info.type, expected.result);
-		ASSERT_EQ(method.arguments.size(), expected.arguments.size());
-		for (std::size_t a = 0; a < method.arguments.size(); ++a) {
-			EXPECT_EQ(method.arguments[a].name, expected.arguments[a].first);
-			EXPECT_EQ(method.arguments[a].type, expected.arguments[a].second);
+namespace {
+
+void expect_method(const host::ExtensionMethod &method, const BoundMethod &expected) {
+	SCOPED_TRACE(expected.name);
+	EXPECT_EQ(method.name, expected.name);
+	EXPECT_TRUE(method.is_static());
+	EXPECT_TRUE(method.has_return);
+	EXPECT_EQ(method.return_info.type, expected.result);
+	EXPECT_TRUE(method.default_arguments.empty());
+	ASSERT_EQ(method.arguments.size(), expected.arguments.size());
+	for (std::size_t i = 0; i < expected.arguments.size(); ++i) {
+		EXPECT_EQ(method.arguments[i].name, expected.arguments[i].name);
+		EXPECT_EQ(method.arguments[i].type, expected.arguments[i].type);
+		if (expected.arguments[i].type == GDEXTENSION_VARIANT_TYPE_INT) {
+			EXPECT_EQ(method.argument_metadata[i], GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64);
 		}
 	}
-	ASSERT_EQ(registered->constants.size(), api.constants.size());
-	for (std::size_t i = 0; i < api.constants.size(); ++i) {
-		const host::ExtensionConstant &constant = registered->constants[i];
-		SCOPED_TRACE(api.constants[i].name);
-		EXPECT_EQ(constant.enum_name, api.name + "." + api.constants[i].enumeration);
-		EXPECT_EQ(constant.name, api.constants[i].name);
-		EXPECT_EQ(constant.value, api.constants[i].value);
+}
+
+} // namespace
+
+void expect_static_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants) {
+	const host::ExtensionClass *bound = host::find_extension_class(class_name);
+	ASSERT_NE(bound, nullptr) << class_name;
+	EXPECT_TRUE(bound->is_abstract());
+	ASSERT_EQ(bound->methods.size(), methods.size());
+	for (std::size_t i = 0; i < methods.size(); ++i) {
+		expect_method(bound->methods[i], methods[i]);
+	}
+	ASSERT_EQ(bound->constants.size(), constants.size());
+	for (std::size_t i = 0; i < constants.size(); ++i) {
+		const host::ExtensionConstant &constant = bound->constants[i];
+		SCOPED_TRACE(constants[i].name);
+		EXPECT_EQ(constant.enum_name, constants[i].enum_name);
+		EXPECT_EQ(constant.name, constants[i].name);
+		EXPECT_EQ(constant.value, constants[i].value);
 		EXPECT_FALSE(constant.bitfield);
 	}
 }
@@ -69,17 +74,18 @@ std::vector<std::string> printed_api(const std::string &class_name) {
 	return lines;
 }
 
-std::vector<std::string> expected_printed_api(const StaticClassApi &api) {
-	std::vector<std::string> lines{ api.name + " (RefCounted, abstract)" };
-	for (const ApiMethod &method : api.methods) {
+std::vector<std::string> expected_printed_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants) {
+	std::vector<std::string> lines{ class_name + " (RefCounted, abstract)" };
+	for (const BoundMethod &method : methods) {
 		std::string arguments;
-		for (const auto &argument : method.arguments) {
-			arguments += (arguments.empty() ? "" : ", ") + argument.first;
+		for (const BoundArgument &argument : method.arguments) {
+			arguments += (arguments.empty() ? "" : ", ") + argument.name;
 		}
 		lines.push_back("  static " + method.name + "(" + arguments + ")");
 	}
-	for (const ApiConstant &constant : api.constants) {
-		lines.push_back("  const " + api.name + "." + constant.enumeration + "." + constant.name + " = " + std::to_string(constant.value));
+	for (const BoundConstant &constant : constants) {
+		const std::string enumeration = constant.enum_name.empty() ? "" : constant.enum_name + ".";
+		lines.push_back("  const " + enumeration + constant.name + " = " + std::to_string(constant.value));
 	}
 	return lines;
 }

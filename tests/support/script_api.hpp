@@ -1,7 +1,6 @@
-// What scripts see of a class's API: its bound methods with their argument
-// names and engine types, then its integer constants, in binding order,
-// checked in the test host's class table and in what `qmhost --print-api`
-// prints for the class.
+// What a registered class shows scripts: its bound methods in binding order,
+// then its integer constants in binding order, as registered and as
+// `qmhost --print-api` prints them.
 #pragma once
 
 #include <cstdint>
@@ -9,37 +8,37 @@
 #include <utility>
 #include <vector>
 
-#include "qm_host/ledger.hpp"
+#include "qm_host/class_db.hpp"
 
 namespace qm::test {
 
-struct ApiMethod {
+struct BoundArgument {
 	std::string name;
-	std::vector<std::pair<std::string, host::VariantType>> arguments;
+	host::VariantType type;
+};
+
+struct BoundMethod {
+	std::string name;
+	std::vector<BoundArgument> arguments;
 	host::VariantType result;
 };
 
-struct ApiConstant {
-	std::string enumeration;
+struct BoundConstant {
+	std::string enum_name; // empty for a constant outside any enumeration
 	std::string name;
 	std::int64_t value;
 };
 
-// An abstract class on RefCounted whose methods are all static.
-struct StaticClassApi {
-	std::string name;
-	std::vector<ApiMethod> methods;
-	std::vector<ApiConstant> constants;
-};
-
-// Expects the registered class to bind exactly these methods (static, no
-// default arguments) and then these constants (not bit fields), in order.
-void expect_registered_api(const StaticClassApi &api);
+// Expects the class to be registered abstract with exactly these static
+// methods (returning a value, no default arguments, int arguments marked as
+// 64-bit) and exactly these constants (none a bit field), each in order.
+void expect_static_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants);
 
 // The lines that `qmhost --print-api` prints for the class, from its header
 // line to the line before the next class; empty when it is not printed.
 std::vector<std::string> printed_api(const std::string &class_name);
-// The lines that the class's API must print as.
-std::vector<std::string> expected_printed_api(const StaticClassApi &api);
+// The lines that an abstract class on RefCounted with these static methods
+// and constants must print as.
+std::vector<std::string> expected_printed_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants);
 
 } // namespace qm::test

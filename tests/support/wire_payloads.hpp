@@ -11,9 +11,9 @@
 
 #include <flatbuffers/flatbuffers.h>
 
-namespace qm::test {
+#include "envelope_payloads.hpp"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace qm::test {
 
 // The finished buffer of a builder.
 inline Bytes finished_bytes(const flatbuffers::FlatBufferBuilder &builder) {
@@ -36,19 +36,13 @@ Bytes wire_builder_bytes(Build build) {
 	return finished_bytes(builder);
 }
 
-// An envelope (message_type at field 0, message at field 1) laid out field by
-// field: tag 0 leaves message_type out, and without `build_message` the
-// envelope has no message. `build_message` returns the message table.
+// An envelope around the message table that `build_message` returns on the
+// builder (a null offset: no message); tag 0 leaves message_type out.
 template <typename BuildMessage>
 Bytes envelope_payload(std::uint8_t tag, BuildMessage build_message) {
-	constexpr flatbuffers::voffset_t message_type_field = 4, message_field = 6;
 	flatbuffers::FlatBufferBuilder builder(1024);
 	const flatbuffers::Offset<void> message = build_message(builder);
-	const auto start = builder.StartTable();
-	builder.AddOffset(message_field, message);
-	builder.AddElement<std::uint8_t>(message_type_field, tag, 0);
-	builder.Finish(flatbuffers::Offset<void>(builder.EndTable(start)));
-	return finished_bytes(builder);
+	return finish_envelope_bytes(builder, tag, message);
 }
 
 inline Bytes envelope_payload(std::uint8_t tag) {

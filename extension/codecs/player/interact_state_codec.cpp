@@ -3,6 +3,7 @@
 #include "core/first_failure.hpp"
 #include "core/range_checks.hpp"
 #include "core/state_codec_methods.hpp"
+#include "core/target_intent.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_values.hpp"
 #include "interact_state_generated.h"
@@ -39,13 +40,8 @@ using InteractMethods = StateCodecMethods<wire::InteractStateEnvelope, kInteract
 } // namespace
 
 bind::PackedByteArray InteractStateCodec::encode_interact(std::int64_t target_id, std::int64_t target_generation) {
-	WireBuilder builder;
-	const WireResult<flatbuffers::Offset<wire::EntityRef>> target = build_entity_ref(builder, target_id, target_generation);
-	if (!target.ok()) {
-		return refuse_encode(target.error());
-	}
-	const auto intent = wire::CreateInteractEntityIntent(builder, target.value());
-	return finish_envelope(builder, wire::InteractIntentMessage::InteractEntityIntent, intent.Union(), &wire::CreateInteractIntentEnvelope);
+	return encode_target_intent(wire::InteractIntentMessage::InteractEntityIntent, target_id, target_generation, &wire::CreateInteractEntityIntent,
+			&wire::CreateInteractIntentEnvelope);
 }
 
 bind::PackedByteArray InteractStateCodec::encode_actor_card_state(const bind::Dictionary &target, bool has_vitals, std::int64_t current_hp, std::int64_t max_hp) {
