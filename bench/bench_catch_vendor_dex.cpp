@@ -3,7 +3,7 @@
 // the same fields into plain C++ values, in the same run: a vendor's offer
 // list of 200 offers and 40 sell prices, a dex list of 1000 entries, and one
 // catch sequence.
-// Counters: x_baseline is the ratio of the two times; calls_per_decode the
+// Counters: x_baseline is the ratio of the two times; interface_calls the
 // engine interface calls of one decode; calls_per_element the calls that one
 // more list element adds (the list's calls less those of the same list
 // without elements, divided by the elements).
@@ -173,42 +173,18 @@ PlainSequence bare_catch_sequence(const Bytes &payload) {
 		thrower != nullptr ? thrower->generation() : 0u, sequence->ball_item(), sequence->shake_count(), sequence->destination(), sequence->captured() };
 }
 
-// Runs `codec`.decode on `bytes` against the bare reader, with the call
-// counters; `empty` is the same message without list elements, and
-// `elements` the number of list elements in `bytes`.
-template <typename Bare>
-void decode_against_bare(benchmark::State &state, const char *codec, const Bytes &bytes, const Bytes &empty, int elements, Bare bare) {
-	qm::bench::ensure_library();
-	const qm::host::Variant payload = qm::bench::bytes_value(bytes);
-	const qm::host::Variant empty_payload = qm::bench::bytes_value(empty);
-	const auto decode = [&](const qm::host::Variant &argument) {
-		qm::host::Variant result = qm::bench::call_typed(codec, "decode", { argument });
-		benchmark::DoNotOptimize(result);
-	};
-	decode(payload); // the codec's keys are made on first use
-	const auto calls = static_cast<double>(qm::bench::interface_calls([&] { decode(payload); }));
-	const auto empty_calls = static_cast<double>(qm::bench::interface_calls([&] { decode(empty_payload); }));
-	const double baseline = qm::bench::baseline_ns([&] { benchmark::DoNotOptimize(bare(bytes)); });
-	qm::bench::run_against_baseline(state, baseline, [&] { decode(payload); });
-	state.counters["calls_per_decode"] = calls;
-	if (elements > 0) {
-		state.counters["calls_per_element"] = (calls - empty_calls) / elements;
-	}
-}
-
 void BM_VendorOfferListDecode(benchmark::State &state) {
-	decode_against_bare(state, "VendorStateCodec", offer_list_payload(kOffers, kSellPrices), offer_list_payload(0, 0), kOffers + kSellPrices, &bare_offer_list);
+	qm::bench::decode_against_bare_read(state, "VendorStateCodec", offer_list_payload(kOffers, kSellPrices), &bare_offer_list, offer_list_payload(0, 0), kOffers + kSellPrices);
 }
 BENCHMARK(BM_VendorOfferListDecode);
 
 void BM_DexListDecode(benchmark::State &state) {
-	decode_against_bare(state, "DexStateCodec", dex_list_payload(kDexEntries), dex_list_payload(0), kDexEntries, &bare_dex_list);
+	qm::bench::decode_against_bare_read(state, "DexStateCodec", dex_list_payload(kDexEntries), &bare_dex_list, dex_list_payload(0), kDexEntries);
 }
 BENCHMARK(BM_DexListDecode);
 
 void BM_CatchSequenceDecode(benchmark::State &state) {
-	const Bytes sequence = catch_sequence_payload();
-	decode_against_bare(state, "CatchStateCodec", sequence, sequence, 0, &bare_catch_sequence);
+	qm::bench::decode_against_bare_read(state, "CatchStateCodec", catch_sequence_payload(), &bare_catch_sequence);
 }
 BENCHMARK(BM_CatchSequenceDecode);
 

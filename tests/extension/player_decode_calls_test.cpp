@@ -1,5 +1,4 @@
-// What decoding the catch, vendor and dex channels costs in engine interface
-// calls: a fixed count per message and a fixed count per list element, so
+// What decoding the player channels costs in engine interface calls: a fixed count per message and a fixed count per list element, so
 // that a long list costs no more per element than a short one.
 #include <cstdint>
 #include <functional>
@@ -10,6 +9,8 @@
 #include "dex_state_payloads.hpp"
 #include "library_fixture.hpp"
 #include "qm_host/ledger.hpp"
+#include "quest_state_payloads.hpp"
+#include "self_state_payloads.hpp"
 #include "vendor_state_payloads.hpp"
 
 namespace qm::test {

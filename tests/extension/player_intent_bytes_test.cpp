@@ -10,28 +10,15 @@
 #include "dex_state_generated.h"
 #include "library_fixture.hpp"
 #include "vendor_state_generated.h"
+#include "wire_payloads.hpp"
 
 namespace qm::test {
 namespace {
 
-// Finishes the envelope that `build` makes on a builder with the wire
-// settings and returns the buffer.
-template <typename Build>
-Bytes generated_bytes(Build build) {
-	flatbuffers::FlatBufferBuilder builder(1024);
-	builder.DedupVtables(true);
-	builder.ForceDefaults(false);
-	builder.Finish(build(builder));
-	return Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
-}
-
 class PlayerIntentBytesTest : public LibraryTest {
 public:
-	Bytes encoded(const char *class_name, const char *method, const std::vector<Variant> &args) {
-		const host::CallOutcome outcome = call(class_name, method, args);
-		EXPECT_TRUE(outcome.warnings.empty());
-		return bytes_of(outcome.result);
-	}
+	// For the helpers below, which run cases on the test.
+	using LibraryTest::encoded;
 };
 
 struct TargetCase {
@@ -44,7 +31,7 @@ TEST_F(PlayerIntentBytesTest, ThrowBallMatchesTheGeneratedBuilders) {
 	for (const std::int64_t ball : { 0, 4, 65535 }) {
 		for (const TargetCase &target : kTargets) {
 			SCOPED_TRACE(std::to_string(ball) + " " + std::to_string(target.id));
-			const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
+			const Bytes expected = wire_builder_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
 				const auto ref = wire::CreateEntityRef(builder, target.id, static_cast<std::uint32_t>(target.generation));
 				const auto intent = wire::CreateCatchThrowBallIntent(builder, static_cast<std::uint16_t>(ball), ref);
 				return wire::CreateCatchIntentEnvelope(builder, wire::CatchIntentMessage::CatchThrowBallIntent, intent.Union());
@@ -61,7 +48,7 @@ TEST_F(PlayerIntentBytesTest, PurchaseMatchesTheGeneratedBuilders) {
 	} cases[] = { { "poke_ball", 3 }, { "", 0 }, { "x", 4294967295 }, { "\xC3\xB1u long slug text", 1 } };
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.slug);
-		const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
+		const Bytes expected = wire_builder_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
 			const auto text = builder.CreateString(c.slug);
 			const auto slug = wire::CreateStringWrapper(builder, text);
 			const auto quantity = wire::CreateUint32Wrapper(builder, static_cast<std::uint32_t>(c.quantity));
@@ -78,7 +65,7 @@ TEST_F(PlayerIntentBytesTest, SellMatchesTheGeneratedBuilders) {
 	} cases[] = { { 7, 3 }, { 0, 0 }, { 65535, 4294967295 }, { 0, 9 }, { 12, 0 } };
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.item_ordinal);
-		const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
+		const Bytes expected = wire_builder_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
 			const auto quantity = wire::CreateUint32Wrapper(builder, static_cast<std::uint32_t>(c.quantity));
 			const auto intent = wire::CreateVendorSellIntent(builder, static_cast<std::uint16_t>(c.item_ordinal), quantity);
 			return wire::CreateVendorIntentEnvelope(builder, wire::VendorIntentMessage::VendorSellIntent, intent.Union());
@@ -92,7 +79,7 @@ template <typename CreateIntent>
 void expect_dex_target_intents(PlayerIntentBytesTest &test, const char *method, wire::DexIntentMessage tag, CreateIntent create_intent) {
 	for (const TargetCase &target : kTargets) {
 		SCOPED_TRACE(target.id);
-		const Bytes expected = generated_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
+		const Bytes expected = wire_builder_bytes([&](flatbuffers::FlatBufferBuilder &builder) {
 			const auto ref = wire::CreateEntityRef(builder, target.id, static_cast<std::uint32_t>(target.generation));
 			return wire::CreateDexIntentEnvelope(builder, tag, create_intent(builder, ref).Union());
 		});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "envelope_payloads.hpp"
+#include "wire_payloads.hpp"
 
 namespace qm::test {
 
@@ -196,11 +197,6 @@ inline ListField offer_list_field(const Bytes &bytes, flatbuffers::voffset_t vof
 	const std::uint8_t *field = list->GetAddressOf(voffset);
 	const std::uint8_t *target = field + flatbuffers::ReadScalar<flatbuffers::uoffset_t>(field);
 	return { static_cast<std::size_t>(field - bytes.data()), static_cast<std::size_t>(target - bytes.data()) };
-}
-
-inline Bytes with_u32_at(Bytes bytes, std::size_t position, std::uint32_t value) {
-	flatbuffers::WriteScalar(bytes.data() + position, value);
-	return bytes;
 }
 
 } // namespace qm::test

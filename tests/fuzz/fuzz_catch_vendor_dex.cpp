@@ -27,12 +27,7 @@ using qm::host::Variant;
 using qm::test::fuzz_check;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Channel {
-	const char *codec;
-	std::int64_t number;
-};
-
-constexpr Channel kChannels[] = { { "CatchStateCodec", 11 }, { "VendorStateCodec", 14 }, { "DexStateCodec", 12 } };
+constexpr qm::test::FuzzChannel kChannels[] = { { "CatchStateCodec", 11 }, { "VendorStateCodec", 14 }, { "DexStateCodec", 12 } };
 // At most this many list elements go back out per input, to keep runs fast.
 constexpr std::size_t kRoundTrips = 4;
 
@@ -127,16 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		return 0;
 	}
 	qm::test::in_process_library();
-	const Channel &channel = kChannels[data[0] % std::size(kChannels)];
+	const qm::test::FuzzChannel &channel = kChannels[data[0] % std::size(kChannels)];
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data + 1, data + size)));
-
-	const CallOutcome decoded = qm::test::fuzz_call(channel.codec, "decode", { payload });
-	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
+	const CallOutcome decoded = qm::test::fuzz_decode_and_route(channel, payload);
 	const Json answer = qm::host::json_from_variant(decoded.result);
-	Json expected_route = answer;
-	expected_route["routed"] = true;
-	fuzz_check(qm::host::json_from_variant(qm::test::fuzz_call(channel.codec, "route_frame", { int_value(channel.number), payload }).result) == expected_route);
-	fuzz_check(qm::host::json_from_variant(qm::test::fuzz_call(channel.codec, "route_frame", { int_value(channel.number + 1), payload }).result) == Json{ { "routed", false } });
 
 	const bool ok = answer.at("ok").get<bool>();
 	if (channel.number == 11 && ok) {

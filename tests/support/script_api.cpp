@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
 namespace qm::test {
 
 namespace {
@@ -42,6 +45,49 @@ void expect_static_api(const std::string &class_name, const std::vector<BoundMet
 		EXPECT_EQ(constant.value, constants[i].value);
 		EXPECT_FALSE(constant.bitfield);
 	}
+}
+
+std::vector<std::string> printed_api(const std::string &class_name) {
+	const std::string command = std::string(QM_QMHOST) + " --print-api < /dev/null";
+	const std::unique_ptr<FILE, int (*)(FILE *)> output(popen(command.c_str(), "r"), &pclose);
+	if (output == nullptr) {
+		ADD_FAILURE() << "cannot run " << command;
+		return {};
+	}
+	std::vector<std::string> lines;
+	std::string line;
+	bool inside = false;
+	for (int c = std::fgetc(output.get()); c != EOF; c = std::fgetc(output.get())) {
+		if (c != '\n') {
+			line += static_cast<char>(c);
+			continue;
+		}
+		// Class header lines start in the first column, members are indented.
+		if (!line.empty() && line[0] != ' ') {
+			inside = line.rfind(class_name + " (", 0) == 0;
+		}
+		if (inside) {
+			lines.push_back(line);
+		}
+		line.clear();
+	}
+	return lines;
+}
+
+std::vector<std::string> expected_printed_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants) {
+	std::vector<std::string> lines{ class_name + " (RefCounted, abstract)" };
+	for (const BoundMethod &method : methods) {
+		std::string arguments;
+		for (const BoundArgument &argument : method.arguments) {
+			arguments += (arguments.empty() ? "" : ", ") + argument.name;
+		}
+		lines.push_back("  static " + method.name + "(" + arguments + ")");
+	}
+	for (const BoundConstant &constant : constants) {
+		const std::string enumeration = constant.enum_name.empty() ? "" : constant.enum_name + ".";
+		lines.push_back("  const " + enumeration + constant.name + " = " + std::to_string(constant.value));
+	}
+	return lines;
 }
 
 } // namespace qm::test

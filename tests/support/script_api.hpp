@@ -1,5 +1,6 @@
 // What a registered class shows scripts: its bound methods in binding order,
-// then its integer constants in binding order.
+// then its integer constants in binding order, as registered and as
+// `qmhost --print-api` prints them.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,12 @@ struct BoundConstant {
 // methods (returning a value, no default arguments, int arguments marked as
 // 64-bit) and exactly these constants (none a bit field), each in order.
 void expect_static_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants);
+
+// The lines that `qmhost --print-api` prints for the class, from its header
+// line to the line before the next class; empty when it is not printed.
+std::vector<std::string> printed_api(const std::string &class_name);
+// The lines that an abstract class on RefCounted with these static methods
+// and constants must print as.
+std::vector<std::string> expected_printed_api(const std::string &class_name, const std::vector<BoundMethod> &methods, const std::vector<BoundConstant> &constants);
 
 } // namespace qm::test
