@@ -23,7 +23,16 @@ struct StateCodecMethods {
 	// Binds decode and then route_frame as static methods of the class.
 	template <typename Class>
 	static void bind(bind::ClassBinder<Class> &binder) {
+		bind_decode(binder);
+		bind_route_frame(binder);
+	}
+	// Each alone, for a class that binds a method between the two.
+	template <typename Class>
+	static void bind_decode(bind::ClassBinder<Class> &binder) {
 		binder.template static_method<&decode>("decode", { "bytes" });
+	}
+	template <typename Class>
+	static void bind_route_frame(bind::ClassBinder<Class> &binder) {
 		binder.template static_method<&route_frame>("route_frame", { "channel", "payload" });
 	}
 };

@@ -1,8 +1,9 @@
 #include "codecs/player/catch_state_codec.hpp"
 
 #include "catch_state_generated.h"
+#include "core/first_failure.hpp"
 #include "core/range_checks.hpp"
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_keys.hpp"
 #include "core/wire_values.hpp"
@@ -38,6 +39,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ CatchStateCodec::SEQUENCE, "CatchSequenceStateState envelope with no payload", &decode_sequence },
 };
 
+using CatchMethods = StateCodecMethods<wire::CatchStateEnvelope, kCatchChannel, kMembers>;
+
 // The thrower's id as the engine converts values: a missing thrower, or one
 // that is not a Dictionary, is an empty one; a missing id is 0, and any other
 // id value is the engine's int of it.
@@ -60,18 +63,11 @@ bind::PackedByteArray CatchStateCodec::encode_throw_ball(std::int64_t ball, std:
 	// comes first when both fail.
 	const WireResult<std::uint16_t> narrowed_ball = narrow_u16(ball, "ball");
 	const WireResult<flatbuffers::Offset<wire::EntityRef>> target = build_entity_ref(builder, target_id, target_generation);
-	if (!narrowed_ball.ok()) {
-		return refuse_encode(narrowed_ball.error());
-	}
-	if (!target.ok()) {
-		return refuse_encode(target.error());
+	if (const std::string *error = first_failure(narrowed_ball, target)) {
+		return refuse_encode(*error);
 	}
 	const auto intent = wire::CreateCatchThrowBallIntent(builder, narrowed_ball.value(), target.value());
 	return finish_envelope(builder, wire::CatchIntentMessage::CatchThrowBallIntent, intent.Union(), &wire::CreateCatchIntentEnvelope);
-}
-
-bind::Dictionary CatchStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::CatchStateEnvelope>(kCatchChannel, kMembers, bytes);
 }
 
 bool CatchStateCodec::is_others_throw(const bind::Dictionary &decoded, std::int64_t local_entity_id) {
@@ -79,15 +75,11 @@ bool CatchStateCodec::is_others_throw(const bind::Dictionary &decoded, std::int6
 	return id != 0 && id != local_entity_id;
 }
 
-bind::Dictionary CatchStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::CatchStateEnvelope>(kCatchChannel, kMembers, channel, payload);
-}
-
 void CatchStateCodec::bind_methods(bind::ClassBinder<CatchStateCodec> &binder) {
 	binder.static_method<&CatchStateCodec::encode_throw_ball>("encode_throw_ball", { "ball", "target_id", "target_generation" });
-	binder.static_method<&CatchStateCodec::decode>("decode", { "bytes" });
+	CatchMethods::bind_decode(binder);
 	binder.static_method<&CatchStateCodec::is_others_throw>("is_others_throw", { "decoded", "local_entity_id" });
-	binder.static_method<&CatchStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	CatchMethods::bind_route_frame(binder);
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("THROW_BALL", THROW_BALL);
 	binder.constant("NONE", NONE);

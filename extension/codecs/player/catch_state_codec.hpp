@@ -34,12 +34,12 @@ public:
 	// A THROW_BALL intent; refuses a ball outside uint16 (reported first) and
 	// a target generation outside uint32.
 	static bind::PackedByteArray encode_throw_ball(std::int64_t ball, std::int64_t target_id, std::int64_t target_generation);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
 	// Whether the thrower of a decoded sequence is an entity other than the
 	// local player; reads the Dictionary as scripts may have left it.
 	static bool is_others_throw(const bind::Dictionary &decoded, std::int64_t local_entity_id);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<CatchStateCodec> &binder);
 };
 

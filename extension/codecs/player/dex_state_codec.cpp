@@ -1,6 +1,6 @@
 #include "codecs/player/dex_state_codec.hpp"
 
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/target_intent.hpp"
 #include "core/wire_values.hpp"
 #include "dex_state_generated.h"
@@ -49,6 +49,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ DexStateCodec::DETAIL, "DexDetailState envelope with no payload", &decode_detail },
 };
 
+using DexMethods = StateCodecMethods<wire::DexStateEnvelope, kDexChannel, kMembers>;
+
 } // namespace
 
 bind::PackedByteArray DexStateCodec::encode_scan(std::int64_t target_id, std::int64_t target_generation) {
@@ -59,19 +61,10 @@ bind::PackedByteArray DexStateCodec::encode_sight(std::int64_t target_id, std::i
 	return encode_target_intent(wire::DexIntentMessage::DexSightIntent, target_id, target_generation, &wire::CreateDexSightIntent, &wire::CreateDexIntentEnvelope);
 }
 
-bind::Dictionary DexStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::DexStateEnvelope>(kDexChannel, kMembers, bytes);
-}
-
-bind::Dictionary DexStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::DexStateEnvelope>(kDexChannel, kMembers, channel, payload);
-}
-
 void DexStateCodec::bind_methods(bind::ClassBinder<DexStateCodec> &binder) {
 	binder.static_method<&DexStateCodec::encode_scan>("encode_scan", { "target_id", "target_generation" });
 	binder.static_method<&DexStateCodec::encode_sight>("encode_sight", { "target_id", "target_generation" });
-	binder.static_method<&DexStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&DexStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	DexMethods::bind(binder);
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("SCAN", SCAN);
 	binder.constant("DETAIL_REQUEST", DETAIL_REQUEST);

@@ -33,9 +33,9 @@ public:
 	static bind::PackedByteArray encode_scan(std::int64_t target_id, std::int64_t target_generation);
 	// A SIGHT intent; the same payload as a SCAN but for its tag.
 	static bind::PackedByteArray encode_sight(std::int64_t target_id, std::int64_t target_generation);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<DexStateCodec> &binder);
 };
 

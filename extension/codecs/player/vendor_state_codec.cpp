@@ -1,7 +1,8 @@
 #include "codecs/player/vendor_state_codec.hpp"
 
+#include "core/first_failure.hpp"
 #include "core/range_checks.hpp"
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_values.hpp"
 #include "qm_bind/slot_write.hpp"
@@ -82,6 +83,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ VendorStateCodec::SALE_RESULT, kNoPayloadText, &read_trade_result },
 };
 
+using VendorMethods = StateCodecMethods<wire::VendorStateEnvelope, kVendorChannel, kMembers>;
+
 // Wraps the intent table, the last thing built, in the intent envelope and
 // returns the payload.
 bind::PackedByteArray finish_vendor_intent(WireBuilder &builder, wire::VendorIntentMessage kind, flatbuffers::Offset<void> intent) {
@@ -105,11 +108,8 @@ bind::PackedByteArray VendorStateCodec::encode_purchase(const bind::String &offe
 bind::PackedByteArray VendorStateCodec::encode_sell(std::int64_t item_ordinal, std::int64_t quantity) {
 	const WireResult<std::uint16_t> narrowed_ordinal = narrow_u16(item_ordinal, "item_ordinal");
 	const WireResult<std::uint32_t> narrowed_quantity = narrow_u32(quantity, "quantity");
-	if (!narrowed_ordinal.ok()) {
-		return refuse_encode(narrowed_ordinal.error());
-	}
-	if (!narrowed_quantity.ok()) {
-		return refuse_encode(narrowed_quantity.error());
+	if (const std::string *error = first_failure(narrowed_ordinal, narrowed_quantity)) {
+		return refuse_encode(*error);
 	}
 	WireBuilder builder;
 	const auto count = wire::CreateUint32Wrapper(builder, narrowed_quantity.value());
@@ -117,19 +117,10 @@ bind::PackedByteArray VendorStateCodec::encode_sell(std::int64_t item_ordinal, s
 	return finish_vendor_intent(builder, wire::VendorIntentMessage::VendorSellIntent, intent.Union());
 }
 
-bind::Dictionary VendorStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::VendorStateEnvelope>(kVendorChannel, kMembers, bytes);
-}
-
-bind::Dictionary VendorStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::VendorStateEnvelope>(kVendorChannel, kMembers, channel, payload);
-}
-
 void VendorStateCodec::bind_methods(bind::ClassBinder<VendorStateCodec> &binder) {
 	binder.static_method<&VendorStateCodec::encode_purchase>("encode_purchase", { "offer_slug", "quantity" });
 	binder.static_method<&VendorStateCodec::encode_sell>("encode_sell", { "item_ordinal", "quantity" });
-	binder.static_method<&VendorStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&VendorStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	VendorMethods::bind(binder);
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("PURCHASE", PURCHASE);
 	binder.constant("SELL", SELL);

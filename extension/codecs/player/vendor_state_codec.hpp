@@ -37,9 +37,9 @@ public:
 	// A SELL intent; refuses an item ordinal outside uint16 (reported first)
 	// and a quantity outside uint32.
 	static bind::PackedByteArray encode_sell(std::int64_t item_ordinal, std::int64_t quantity);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<VendorStateCodec> &binder);
 };
 
