@@ -1,6 +1,7 @@
 #include "qm_host/json_values.hpp"
 
 #include "qm_host/object.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/variant_text.hpp"
 
 #include <cmath>
@@ -112,6 +113,27 @@ Variant tagged_value(const Json &p_json) {
 		const std::vector<float> v = floats(p_json, "$rect2", 4);
 		return Variant(Rect2{{v[0], v[1]}, {v[2], v[3]}});
 	}
+	if (tag == "$object") {
+		// A named object; a freed one reads as null, as a freed object does.
+		const uint64_t id = named_id(value.get<std::string>());
+		if (id == 0) {
+			throw JsonValueError("no object named " + value.dump());
+		}
+		return Variant(object_from_id(id));
+	}
+	if (tag == "$callable") {
+		if (value.is_null()) {
+			return Variant(Callable());
+		}
+		if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string()) {
+			throw JsonValueError("$callable needs [object name, method name] or null");
+		}
+		const uint64_t id = named_id(value[0].get<std::string>());
+		if (id == 0) {
+			throw JsonValueError("no object named " + value[0].dump());
+		}
+		return Variant(Callable(id, StringName(std::string_view(value[1].get_ref<const std::string &>()))));
+	}
 	if (tag == "$dict") {
 		Dictionary dict;
 		for (const Json &pair : array_field(p_json, "$dict")) {
@@ -218,8 +240,22 @@ Json json_from_variant(const Variant &p_value) {
 			}
 			return Json{{"$strings", out}};
 		}
-		case GDEXTENSION_VARIANT_TYPE_OBJECT: return p_value.object() ? Json{{"$object", stringify(p_value)}} : Json(nullptr);
-		case GDEXTENSION_VARIANT_TYPE_CALLABLE: return Json{{"$callable", stringify(p_value)}};
+		case GDEXTENSION_VARIANT_TYPE_OBJECT: {
+			HostObject *object = p_value.object();
+			if (object == nullptr) {
+				return nullptr;
+			}
+			const std::string *name = name_of(object->id);
+			return Json{{"$object", name != nullptr ? Json(*name) : Json(stringify(p_value))}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE: {
+			const Callable &callable = p_value.as<Callable>();
+			if (callable.is_null()) {
+				return Json{{"$callable", nullptr}};
+			}
+			const std::string *name = name_of(callable.object_id());
+			return Json{{"$callable", name != nullptr ? Json::array({*name, callable.method().utf8()}) : Json(stringify(p_value))}};
+		}
 		default: return Json{{"$unsupported", variant_type_name(p_value.type())}};
 	}
 }

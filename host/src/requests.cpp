@@ -2,6 +2,7 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/scene_requests.hpp"
 
 namespace qm::host {
 namespace {
@@ -56,6 +57,9 @@ Json answer_request(const Json &p_request) {
 		if (!p_request.is_object()) {
 			return Json{{"error", "a request is a JSON object"}};
 		}
+		if (std::optional<Json> answer = answer_scene_request(p_request)) {
+			return *answer;
+		}
 		if (p_request.contains("call")) {
 			return answer_call(p_request);
 		}
@@ -70,8 +74,44 @@ Json answer_request(const Json &p_request) {
 	}
 }
 
+namespace {
+
+// The answer as an expectation sees it: message lists that the expectation
+// leaves out are dropped when they are empty.
+Json as_expected_sees(const Json &p_expect, Json p_answer) {
+	for (const char *key : {"warnings", "errors"}) {
+		if (!p_expect.contains(key) && p_answer.contains(key) && p_answer[key].empty()) {
+			p_answer.erase(key);
+		}
+	}
+	return p_answer;
+}
+
+// A static method call, which a case runs through both call paths.
+bool is_static_call(const Json &p_case) {
+	return p_case.contains("call") && !p_case.contains("on");
+}
+
+} // namespace
+
+bool answer_is_expected(const Json &p_request, const Json &p_answer) {
+	if (p_request.contains("expect")) {
+		return as_expected_sees(p_request.at("expect"), p_answer) == p_request.at("expect");
+	}
+	return !p_answer.contains("error") && !p_answer.contains("call_error");
+}
+
 std::vector<std::string> check_case(const Json &p_case) {
 	std::vector<std::string> failures;
+	if (!is_static_call(p_case)) {
+		Json request = p_case;
+		request.erase("expect");
+		const Json answer = answer_request(request);
+		if (!answer_is_expected(p_case, answer)) {
+			failures.push_back(request.dump() + ": expected " + p_case.value("expect", Json("no error")).dump() + ", got " + answer.dump());
+		}
+		return failures;
+	}
 	std::vector<std::string> paths;
 	if (p_case.contains("path")) {
 		paths.push_back(p_case.at("path").get<std::string>());
@@ -84,19 +124,12 @@ std::vector<std::string> check_case(const Json &p_case) {
 		request.erase("expect");
 		request["path"] = path;
 		const Json answer = answer_request(request);
-		Json compared = answer;
-		// An expectation may leave out the message lists when they are empty.
-		for (const char *key : {"warnings", "errors"}) {
-			if (!expect.contains(key) && compared.contains(key) && compared[key].empty()) {
-				compared.erase(key);
-			}
-		}
 		// Typed and untyped scripts word refusals differently: a case names
 		// the Variant path's text, and the ptrcall path need only refuse too.
-		if (path == "ptrcall" && expect.contains("call_error") && compared.contains("call_error")) {
+		if (path == "ptrcall" && expect.contains("call_error") && answer.contains("call_error")) {
 			continue;
 		}
-		if (compared != expect) {
+		if (as_expected_sees(expect, answer) != expect) {
 			failures.push_back(p_case.at("call").get<std::string>() + " by " + path + ": expected " + expect.dump() + ", got " + answer.dump());
 		}
 	}

@@ -155,8 +155,8 @@ TEST_F(EngineObjectsTest, EngineVirtualsReachTheirOverridesWhenTheHashMatches) {
 	host::HostObject *node = host::instantiate("ProbeNode");
 	host::HostObject *stale = host::instantiate("StaleProbeNode");
 	ASSERT_TRUE(node && stale);
-	host::make_ready(*node);
-	host::make_ready(*stale);
+	host::enter_tree(*node);
+	host::enter_tree(*stale);
 	EXPECT_TRUE(node->processing);
 	EXPECT_FALSE(stale->processing);
 	host::process_frame(0.25);
