@@ -184,7 +184,10 @@ std::optional<Json> dispatch(const Json &p_request) {
 		if (node == nullptr) {
 			return error(no_object(p_request.at("enter_tree")));
 		}
-		return enter_tree(*node) ? result(nullptr) : error("a " + node->class_name() + " that is not a Node, or is in the tree already, cannot enter it");
+		if (!node->is_class("Node")) {
+			return error("a " + node->class_name() + " is not a Node");
+		}
+		return enter_tree(*node) ? result(nullptr) : error(p_request.at("enter_tree").dump() + " is in the tree already");
 	}
 	if (p_request.contains("frames")) {
 		return run_frames(p_request);
