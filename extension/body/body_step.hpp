@@ -144,7 +144,7 @@ private:
 	// references its view, and looks it up each time it needs it.
 	std::uint64_t view_id_ = 0;
 	std::uint64_t first_process_frame_ = std::numeric_limits<std::uint64_t>::max();
-	const HookNames names_;
+	const HookNames names_{};
 
 	bool has_sample_ = false;
 	bind::Vector2 sample_at_;

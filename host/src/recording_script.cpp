@@ -48,8 +48,9 @@ void RecordingScript::attach(HostObject &p_object, const Json &p_description) {
 		}
 	}
 	p_object.script_properties = std::move(script);
-	for (auto &[name, body] : methods) {
-		p_object.script_methods[name] = [name, body](HostObject &p_self, const std::vector<Variant> &p_args, GDExtensionCallError &) {
+	for (const auto &method : methods) {
+		const std::string &name = method.first;
+		p_object.script_methods[name] = [name, body = method.second](HostObject &p_self, const std::vector<Variant> &p_args, GDExtensionCallError &) {
 			const uint64_t self_id = p_self.id;
 			if (RecordingScript *own = of(p_self)) {
 				own->note(Json{{"call", name}, {"args", json_list(p_args)}});
