@@ -28,7 +28,7 @@ void BodyFrames::remove(const bind::Ref<BodyStep> &body) {
 		return;
 	}
 	const auto index = static_cast<std::size_t>(found - bodies_.begin());
-	if (stepping_ && index == stepping_index_) {
+	if (found->is_valid() && stepping_ && index == stepping_index_) {
 		stepping_hold_ = std::move(*found);
 	}
 	*found = bind::Ref<BodyStep>();

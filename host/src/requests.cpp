@@ -13,6 +13,14 @@ Json answer_call(const Json &p_request) {
 	if (dot == std::string::npos) {
 		return Json{{"error", "\"call\" needs Class.method"}};
 	}
+	return answer_call_request(p_request, [&](const std::vector<Variant> &p_args, CallPath p_path) {
+		return call_static(target.substr(0, dot), target.substr(dot + 1), p_args, p_path);
+	});
+}
+
+} // namespace
+
+Json answer_call_request(const Json &p_request, const std::function<CallOutcome(const std::vector<Variant> &, CallPath)> &p_call) {
 	std::vector<Variant> args;
 	if (p_request.contains("args")) {
 		for (const Json &arg : p_request.at("args")) {
@@ -23,14 +31,12 @@ Json answer_call(const Json &p_request) {
 	if (path != "call" && path != "ptrcall") {
 		return Json{{"error", "\"path\" is \"call\" or \"ptrcall\""}};
 	}
-	const CallOutcome outcome = call_static(target.substr(0, dot), target.substr(dot + 1), args, path == "call" ? CallPath::Variant : CallPath::Ptr);
+	const CallOutcome outcome = p_call(args, path == "call" ? CallPath::Variant : CallPath::Ptr);
 	if (outcome.refused) {
 		return Json{{"call_error", outcome.call_error}};
 	}
 	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}};
 }
-
-} // namespace
 
 Json describe_classes() {
 	Json classes = Json::array();

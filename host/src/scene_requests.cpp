@@ -4,6 +4,7 @@
 #include "qm_host/class_db.hpp"
 #include "qm_host/object_names.hpp"
 #include "qm_host/recording_script.hpp"
+#include "qm_host/requests.hpp"
 #include "qm_host/scene.hpp"
 
 namespace qm::host {
@@ -49,23 +50,11 @@ Json create(const Json &p_request) {
 }
 
 Json call_on(HostObject &p_object, const Json &p_request) {
-	std::vector<Variant> args;
-	if (p_request.contains("args")) {
-		for (const Json &arg : p_request.at("args")) {
-			args.push_back(variant_from_json(arg));
-		}
-	}
-	const std::string path = p_request.value("path", std::string("call"));
-	if (path != "call" && path != "ptrcall") {
-		return error("\"path\" is \"call\" or \"ptrcall\"");
-	}
 	// Held for the call as a script's variable holds it.
 	const Variant self(&p_object);
-	const CallOutcome outcome = call_method(&p_object, p_request.at("call").get<std::string>(), args, path == "call" ? CallPath::Variant : CallPath::Ptr);
-	if (outcome.refused) {
-		return Json{{"call_error", outcome.call_error}};
-	}
-	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}};
+	return answer_call_request(p_request, [&](const std::vector<Variant> &p_args, CallPath p_path) {
+		return call_method(&p_object, p_request.at("call").get<std::string>(), p_args, p_path);
+	});
 }
 
 // Sets engine state directly, or a script's property as the script's own

@@ -4,8 +4,10 @@
 // cases (a request with its "expect") for tests.
 #pragma once
 
+#include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace qm::host {
 
 // One answer line for one request line.
 Json answer_request(const Json &p_request);
+// Answers a call request by the given call, with the request's "args" and
+// its "path" ("call", the default, or "ptrcall"): {"result": ...,
+// "warnings": [...], "errors": [...]}, or {"call_error": text} when refused.
+Json answer_call_request(const Json &p_request, const std::function<CallOutcome(const std::vector<Variant> &, CallPath)> &p_call);
 Json describe_classes();
 
 // Runs a case and compares its answer with its "expect": a static method

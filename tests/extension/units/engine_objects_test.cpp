@@ -119,18 +119,10 @@ TEST_F(EngineObjectsTest, ThePostInitialisationNotificationReachesTheEngineObjec
 	host::release_object(unasked);
 }
 
-TEST_F(EngineObjectsTest, GenericObjectCallsReachScriptsAndEngineMethods) {
+TEST_F(EngineObjectsTest, GenericObjectAccessReachesEngineMethodsAndProperties) {
 	host::HostObject *node = host::instantiate("Node2D");
 	ASSERT_NE(node, nullptr);
-	std::vector<std::int64_t> seen;
-	node->script_methods["_show_walk_frame"] = [&](host::HostObject &, const std::vector<host::Variant> &args, GDExtensionCallError &) {
-		seen.push_back(args.at(0).as<std::int64_t>());
-		return host::Variant(std::int64_t(7));
-	};
-	EXPECT_EQ(bind::engine_method::object_call(node, bind::StringName("_show_walk_frame"), { bind::Variant(std::int64_t(3)) }).to_int(), 7);
-	EXPECT_TRUE(bind::engine_method::object_call(node, bind::StringName("_missing"), {}).is_nil());
-	EXPECT_EQ(seen, std::vector<std::int64_t>{ 3 });
-	// Engine methods answer Object::call as well.
+	// Engine methods answer Object::call as well as script methods do.
 	EXPECT_FALSE(bind::engine_method::object_call(node, bind::StringName("is_processing"), {}).to_bool());
 	bind::engine_method::node_set_process(node, true);
 	EXPECT_TRUE(node->processing);
@@ -253,7 +245,9 @@ TEST_F(EngineObjectsTest, ScriptHooksAndCallablesAreCalled) {
 	EXPECT_TRUE(bind::call_script_method(node, bind::StringName("_missing"), {}).is_nil());
 	const bind::Callable callable(node, hook);
 	EXPECT_EQ(callable.call({ bind::Variant(std::int64_t(9)) }).to_int(), 2);
-	EXPECT_EQ(seen, (std::vector<std::int64_t>{ 5, 9 }));
+	EXPECT_EQ(bind::engine_method::object_call(node, hook, { bind::Variant(std::int64_t(11)) }).to_int(), 3);
+	EXPECT_TRUE(bind::engine_method::object_call(node, bind::StringName("_missing"), {}).is_nil());
+	EXPECT_EQ(seen, (std::vector<std::int64_t>{ 5, 9, 11 }));
 	host::destroy_object(node);
 }
 
