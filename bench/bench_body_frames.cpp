@@ -19,7 +19,6 @@
 #include "library_support.hpp"
 #include "qm_host/class_db.hpp"
 #include "qm_host/interface.hpp"
-#include "qm_host/ledger.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/scene.hpp"
 
@@ -225,18 +224,18 @@ void run_passes(benchmark::State &state, WalkingCrowd &crowd, BetweenPasses betw
 	std::int64_t calls = 0;
 	for (auto _ : state) {
 		between();
-		qm::host::reset_call_counts();
-		const auto start = std::chrono::steady_clock::now();
-		qm::host::process_frame(0.0);
-		pass_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-		calls += qm::host::total_call_count();
+		calls += qm::bench::interface_calls([&] {
+			const auto start = std::chrono::steady_clock::now();
+			qm::host::process_frame(0.0);
+			pass_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+		});
 	}
 	const double passes = static_cast<double>(state.iterations());
 	state.counters["ns_per_body"] = pass_ns / passes / crowd.count();
 	state.counters["floor_ns_per_body"] = floor_ns;
 	state.counters["x_floor"] = pass_ns / passes / crowd.count() / floor_ns;
-	state.counters["calls_per_body"] = static_cast<double>(calls) / passes / crowd.count();
-	state.counters["floor_calls_per_body"] = 3;
+	state.counters["interface_calls_per_body"] = static_cast<double>(calls) / passes / crowd.count();
+	state.counters["floor_interface_calls_per_body"] = 3;
 }
 
 // Views standing still; a zero delta keeps the still time below the stop,

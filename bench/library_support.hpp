@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qm_host/calls.hpp"
+#include "qm_host/ledger.hpp"
 #include "qm_host/values.hpp"
 
 namespace qm::bench {
@@ -20,6 +21,15 @@ void ensure_library();
 host::Variant bytes_value(std::span<const std::uint8_t> bytes);
 // One typed call of a static method; aborts when the engine refuses it.
 host::Variant call_typed(const std::string &class_name, const std::string &method, const std::vector<host::Variant> &args);
+
+// The engine interface calls that one run of `operation` makes, counted by
+// the test host.
+template <typename Operation>
+std::int64_t interface_calls(Operation operation) {
+	host::reset_call_counts();
+	operation();
+	return host::total_call_count();
+}
 
 // The time of one run of `operation`, in nanoseconds, averaged over enough
 // runs to last about 50 milliseconds: the baseline that a benchmark compares with.

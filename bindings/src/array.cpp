@@ -19,6 +19,14 @@ void Array::append(const Variant &value) {
 	builtins.array_append(ptr(), args, nullptr, 1);
 }
 
+std::span<Variant> Array::fill(std::int64_t count) {
+	resize(count);
+	if (count <= 0) {
+		return {};
+	}
+	return { static_cast<Variant *>(api.array_operator_index(ptr(), 0)), static_cast<std::size_t>(count) };
+}
+
 Variant &Array::operator[](std::int64_t index) {
 	return *static_cast<Variant *>(api.array_operator_index(ptr(), index));
 }

@@ -26,28 +26,35 @@ const EngineMethod kGetProcessFrames{ engine_class::Engine, "get_process_frames"
 } // namespace
 
 GDExtensionMethodBindPtr EngineMethod::bind() const {
-	if (bind_ == nullptr) {
+	GDExtensionMethodBindPtr found = bind_.load(std::memory_order_acquire);
+	if (found == nullptr) {
 		const StringName method(name_);
-		bind_ = api.classdb_get_method_bind(class_name_.get().ptr(), method.ptr(), hash_);
+		found = api.classdb_get_method_bind(class_name_.get().ptr(), method.ptr(), hash_);
+		bind_.store(found, std::memory_order_release);
 	}
-	return bind_;
+	return found;
 }
 
 void EngineMethod::call(GDExtensionObjectPtr object, const GDExtensionConstTypePtr *args, GDExtensionTypePtr result) const {
-	if (object == nullptr || bind() == nullptr) {
+	if (object == nullptr) {
 		return;
 	}
-	api.object_method_bind_ptrcall(bind(), object, args, result);
+	const GDExtensionMethodBindPtr method = bind();
+	if (method == nullptr) {
+		return;
+	}
+	api.object_method_bind_ptrcall(method, object, args, result);
 }
 
 Variant EngineMethod::call_variant(GDExtensionObjectPtr object, const GDExtensionConstVariantPtr *args, GDExtensionInt count) const {
 	// A nil Variant for the engine to fill (it needs no release).
 	Variant result;
-	if (object == nullptr || bind() == nullptr) {
+	const GDExtensionMethodBindPtr method = object != nullptr ? bind() : nullptr;
+	if (method == nullptr) {
 		return result;
 	}
 	GDExtensionCallError error{};
-	api.object_method_bind_call(bind(), object, args, count, result.ptr(), &error);
+	api.object_method_bind_call(method, object, args, count, result.ptr(), &error);
 	if (error.error != GDEXTENSION_CALL_OK) {
 		return Variant();
 	}

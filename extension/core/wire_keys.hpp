@@ -1,4 +1,5 @@
-// Dictionary keys shared by every codec, made once and reused.
+// Dictionary keys shared by every codec, and the empty text that results
+// repeat, made once and reused.
 #pragma once
 
 #include "qm_bind/static_value.hpp"
@@ -13,3 +14,10 @@ inline const bind::StaticKey id{ "id" };
 inline const bind::StaticKey generation{ "generation" };
 
 } // namespace qm::client_native::keys
+
+namespace qm::client_native {
+
+// The error text of a success and every absent or empty wire string.
+inline const bind::StaticString kEmptyText{ "" };
+
+} // namespace qm::client_native

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "core/wire_keys.hpp"
+#include "qm_bind/slot_write.hpp"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
@@ -10,8 +12,8 @@ bind::Dictionary entity_ref_to_dictionary(const wire::EntityRef *ref) {
 	const std::int64_t id = ref != nullptr ? ref->id() : 0;
 	const std::int64_t generation = ref != nullptr ? static_cast<std::int64_t>(ref->generation()) : 0;
 	bind::Dictionary result;
-	result[keys::id] = bind::Variant(id);
-	result[keys::generation] = bind::Variant(generation);
+	bind::put_new(result, keys::id, id);
+	bind::put_new(result, keys::generation, generation);
 	return result;
 }
 
@@ -28,6 +30,18 @@ bind::String to_godot_string(const flatbuffers::String *text) {
 		return bind::String();
 	}
 	return bind::String(std::string_view(text->c_str(), text->size()));
+}
+
+void put_wire_string(bind::Dictionary &result, const bind::Variant &key, const flatbuffers::String *text) {
+	if (text == nullptr || text->size() == 0) {
+		bind::put_new(result, key, kEmptyText.get());
+		return;
+	}
+	bind::put_new(result, key, to_godot_string(text));
+}
+
+void put_wrapped_string(bind::Dictionary &result, const bind::Variant &key, const wire::StringWrapper *wrapper) {
+	put_wire_string(result, key, wrapper != nullptr ? wrapper->value() : nullptr);
 }
 
 } // namespace qm::client_native

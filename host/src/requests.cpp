@@ -2,6 +2,7 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/ledger.hpp"
 #include "qm_host/scene_requests.hpp"
 
 namespace qm::host {
@@ -31,11 +32,13 @@ Json answer_call_request(const Json &p_request, const std::function<CallOutcome(
 	if (path != "call" && path != "ptrcall") {
 		return Json{{"error", "\"path\" is \"call\" or \"ptrcall\""}};
 	}
+	const int64_t calls_before = total_call_count();
 	const CallOutcome outcome = p_call(args, path == "call" ? CallPath::Variant : CallPath::Ptr);
+	const int64_t interface_calls = total_call_count() - calls_before;
 	if (outcome.refused) {
-		return Json{{"call_error", outcome.call_error}};
+		return Json{{"call_error", outcome.call_error}, {"interface_calls", interface_calls}};
 	}
-	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}};
+	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}, {"interface_calls", interface_calls}};
 }
 
 Json describe_classes() {
@@ -83,12 +86,16 @@ Json answer_request(const Json &p_request) {
 namespace {
 
 // The answer as an expectation sees it: message lists that the expectation
-// leaves out are dropped when they are empty.
+// leaves out are dropped when they are empty, and the count of interface
+// calls whatever it is.
 Json as_expected_sees(const Json &p_expect, Json p_answer) {
 	for (const char *key : {"warnings", "errors"}) {
 		if (!p_expect.contains(key) && p_answer.contains(key) && p_answer[key].empty()) {
 			p_answer.erase(key);
 		}
+	}
+	if (!p_expect.contains("interface_calls")) {
+		p_answer.erase("interface_calls");
 	}
 	return p_answer;
 }

@@ -147,17 +147,14 @@ TEST_F(EffectStateCodecTest, RouteFrameDecodesOnlyItsOwnChannel) {
 }
 
 TEST_F(EffectStateCodecTest, SuccessfulRouteListsKeysInOrder) {
-	const Json answer = call_json("EffectStateCodec", "route_frame", { Variant(std::int64_t(23)), bytes_value(effect_payload(1, true)) });
-	std::vector<std::string> keys;
-	for (const auto &item : answer["result"].items()) {
-		keys.push_back(item.key());
-	}
-	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
+	EXPECT_EQ(routed_keys("EffectStateCodec", 23, effect_payload(1, true)), (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
 }
 
 TEST_F(EffectStateCodecTest, DecodeCostsAFixedNumberOfInterfaceCalls) {
-	// One pass, keys made once: the second decode of the same shape makes the
-	// same calls as the first, and a decode stays well under a hundred calls.
+	// Keys are made once, so every decode of the same shape makes the same
+	// calls: the payload's size and bytes (2), the result and the target
+	// Dictionaries made and released (4), and a slot plus a value for each of
+	// the seven keys (14). A typed script's call (ptrcall) converts nothing.
 	const Variant payload = bytes_value(effect_payload(1, true, { 7, { { 1, 2 } } }));
 	call("EffectStateCodec", "decode", { payload });
 	host::reset_call_counts();
@@ -166,7 +163,7 @@ TEST_F(EffectStateCodecTest, DecodeCostsAFixedNumberOfInterfaceCalls) {
 	host::reset_call_counts();
 	host::call_static("EffectStateCodec", "decode", { payload }, host::CallPath::Ptr);
 	EXPECT_EQ(host::total_call_count(), first);
-	EXPECT_LT(first, 100);
+	EXPECT_EQ(first, 20);
 }
 
 TEST_F(EffectStateCodecTest, WrongArgumentsAreRefusedAsTheEngineRefusesThem) {

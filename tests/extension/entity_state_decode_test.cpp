@@ -2,6 +2,7 @@
 // failures in the order they are checked, routing, and the fixed cost of a
 // tick batch however many rows it holds.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,14 +260,7 @@ class EntityStateDecodeTest : public LibraryTest {
 protected:
 	void expect_decodes(const std::vector<DecodeCase> &cases) { LibraryTest::expect_decodes("EntityStateCodec", cases); }
 
-	std::vector<std::string> routed_keys(const Bytes &payload) {
-		const Json answer = call_json("EntityStateCodec", "route_frame", { Variant(std::int64_t(4)), bytes_value(payload) });
-		std::vector<std::string> keys;
-		for (const auto &item : answer["result"].items()) {
-			keys.push_back(item.key());
-		}
-		return keys;
-	}
+	std::vector<std::string> routed_keys(const Bytes &payload) { return LibraryTest::routed_keys("EntityStateCodec", 4, payload); }
 };
 
 TEST_F(EntityStateDecodeTest, MessagesGiveEveryKeyWhateverTheirFlags) {
@@ -348,6 +342,49 @@ TEST_F(EntityStateDecodeTest, BatchDecodeCallsTheEngineAsOftenForManyRowsAsForOn
 	EXPECT_GT(for_one, 0);
 	EXPECT_EQ(calls_to_decode(batch_of_rows(100)), for_one);
 	EXPECT_EQ(calls_to_decode(batch_of_rows(5000)), for_one);
+}
+
+// Each change of a batch becomes a complete delta Dictionary; building one
+// costs two calls per key (the slot, the value made in it) that it and its
+// nested Dictionaries hold, plus three per Dictionary, whatever else the
+// batch holds.
+TEST_F(EntityStateDecodeTest, EachChangeOfABatchCostsTwoCallsPerKeyAndThreePerDictionary) {
+	const auto batch_with_changes = [](int count) {
+		Batch batch;
+		batch.rows = std::vector<Row>{ { 1, 1, 0, 0, 0, 0, 0, 0x0F } };
+		batch.changes = std::vector<MessageBuild>();
+		for (int i = 0; i < count; ++i) {
+			batch.changes->push_back(small_delta(i + 1, 2, 3));
+		}
+		return bytes_value(batch_payload(batch));
+	};
+	const auto calls_to_decode = [](const Variant &payload) {
+		host::reset_call_counts();
+		const host::CallOutcome outcome = host::call_static("EntityStateCodec", "decode", { payload }, host::CallPath::Ptr);
+		return std::make_pair(host::total_call_count(), json_of(outcome.result));
+	};
+	call("EntityStateCodec", "decode", { batch_with_changes(1) }); // the keys are made on first use
+	const auto [with_one, decoded] = calls_to_decode(batch_with_changes(1));
+	const std::int64_t with_two = calls_to_decode(batch_with_changes(2)).first;
+	const std::int64_t with_five = calls_to_decode(batch_with_changes(5)).first;
+
+	// Keys and Dictionaries of one delta, counted from what the script sees.
+	std::int64_t keys = 0;
+	std::int64_t dictionaries = 0;
+	const std::function<void(const Json &)> count = [&](const Json &dictionary) {
+		++dictionaries;
+		for (const auto &item : dictionary.items()) {
+			++keys;
+			if (item.value().is_object()) {
+				count(item.value());
+			}
+		}
+	};
+	count(decoded["changes"][0]);
+	EXPECT_EQ(dictionaries, 3); // the delta, its entity and its position
+	const std::int64_t per_change = with_two - with_one;
+	EXPECT_LE(per_change, 2 * keys + 3 * dictionaries) << keys << " keys";
+	EXPECT_EQ(with_five - with_one, 4 * per_change);
 }
 
 } // namespace

@@ -112,4 +112,13 @@ void LibraryTest::expect_routes(const std::string &class_name, const std::vector
 	}
 }
 
+std::vector<std::string> LibraryTest::routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload) {
+	const Json answer = call_json(class_name, "route_frame", { Variant(channel), bytes_value(payload) });
+	std::vector<std::string> keys;
+	for (const auto &item : answer["result"].items()) {
+		keys.push_back(item.key());
+	}
+	return keys;
+}
+
 } // namespace qm::test

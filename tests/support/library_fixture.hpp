@@ -78,6 +78,8 @@ protected:
 	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);
 	// Runs each case through the class's route_frame.
 	void expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases);
+	// The keys, in order, of the class's route_frame result for the frame.
+	std::vector<std::string> routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload);
 
 	std::unique_ptr<host::Host> host_;
 };

@@ -3,6 +3,7 @@
 // instances, and calls of the engine methods that the library uses.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -33,7 +34,8 @@ private:
 	const StaticName &class_name_;
 	const char *name_;
 	GDExtensionInt hash_;
-	mutable GDExtensionMethodBindPtr bind_ = nullptr;
+	// Found on first use; threads that race to find it store the same bind.
+	mutable std::atomic<GDExtensionMethodBindPtr> bind_{ nullptr };
 };
 
 // The engine methods that the library calls.

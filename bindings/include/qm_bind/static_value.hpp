@@ -3,6 +3,7 @@
 // codecs use on every call.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -12,6 +13,9 @@
 
 namespace qm::bind {
 
+// After the first use a read is one acquire load: decoders are static methods
+// that scripts may call from any thread, so the first use is made once under
+// a once-flag, and its result is published by the release store that ends it.
 template <typename T>
 class StaticValue {
 public:
@@ -19,16 +23,15 @@ public:
 	StaticValue(const StaticValue &) = delete;
 	StaticValue &operator=(const StaticValue &) = delete;
 	~StaticValue() {
-		if (made_) {
+		if (made_.load(std::memory_order_acquire)) {
 			value()->~T();
 		}
 	}
 
 	const T &get() const {
-		std::call_once(once_, [this] {
-			new (storage_) T(text_);
-			made_ = true;
-		});
+		if (!made_.load(std::memory_order_acquire)) [[unlikely]] {
+			make();
+		}
 		return *value();
 	}
 	operator const T &() const { return get(); }
@@ -36,10 +39,16 @@ public:
 
 private:
 	T *value() const { return std::launder(reinterpret_cast<T *>(storage_)); }
+	void make() const {
+		std::call_once(once_, [this] {
+			new (storage_) T(text_);
+			made_.store(true, std::memory_order_release);
+		});
+	}
 
 	std::string_view text_;
 	mutable std::once_flag once_;
-	mutable bool made_ = false;
+	mutable std::atomic<bool> made_{ false };
 	alignas(T) mutable unsigned char storage_[sizeof(T)] = {};
 };
 
@@ -47,5 +56,7 @@ private:
 using StaticName = StaticValue<StringName>;
 // A dictionary key: a Variant holding a String.
 using StaticKey = StaticValue<Variant>;
+// A String value that results repeat (the empty error text, say).
+using StaticString = StaticValue<String>;
 
 } // namespace qm::bind

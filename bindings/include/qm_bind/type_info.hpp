@@ -81,7 +81,8 @@ struct EngineValueTypeInfo {
 	static constexpr GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
 	static Value from_variant(const Variant &value) { return value.to<Value>(); }
 	static void to_variant(GDExtensionUninitializedVariantPtr target, const Value &value) { Variant::construct_into(target, type, value.ptr()); }
-	static Value from_ptr(const void *source) { return *static_cast<const Value *>(source); }
+	// The engine owns the argument for the whole call: read it in place.
+	static const Value &from_ptr(const void *source) { return *static_cast<const Value *>(source); }
 	static void to_ptr(void *target, Value value) { static_cast<Value *>(target)->swap(value); }
 };
 

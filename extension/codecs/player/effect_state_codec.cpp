@@ -3,6 +3,7 @@
 #include "core/state_decoder.hpp"
 #include "core/wire_values.hpp"
 #include "effect_state_generated.h"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
@@ -15,8 +16,8 @@ const bind::StaticKey target{ "target" };
 
 WireStatus decode_play(const void *message, bind::Dictionary &result) {
 	const auto *play = static_cast<const wire::EffectPlayState *>(message);
-	result[key::effect_id] = bind::Variant(play->effect_id());
-	result[key::target] = bind::Variant(entity_ref_to_dictionary(play->target()));
+	bind::put_new(result, key::effect_id, play->effect_id());
+	bind::put_new(result, key::target, entity_ref_to_dictionary(play->target()));
 	return WireStatus::success({});
 }
 

@@ -3,6 +3,7 @@
 #include "codecs/world/occupancy_grid.hpp"
 #include "core/payload_verification.hpp"
 #include "core/result_dictionary.hpp"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
@@ -29,12 +30,13 @@ bind::Dictionary ChunkOccupancy::build(const bind::PackedByteArray &chunk_bytes)
 	if (!verified.ok()) {
 		return make_error_result(verified.error());
 	}
-	// The grid is drawn straight into the result's array.
+	// The grid is drawn straight into the result's array, which the engine
+	// zeroes as it resizes it.
 	bind::PackedByteArray bits;
 	build_occupancy_grid(*verified.value(), OccupancyCells(bits.fill(OCCUPANCY_BYTES).data(), kOccupancyBytes));
 
 	bind::Dictionary result = make_ok_result_without_kind();
-	result[key::bits] = bind::Variant(bits);
+	bind::put_new(result, key::bits, bits);
 	return result;
 }
 

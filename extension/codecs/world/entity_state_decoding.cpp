@@ -12,6 +12,7 @@
 #include "core/wire_values.hpp"
 #include "entity_state_generated.h"
 #include "qm_bind/array.hpp"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
@@ -20,61 +21,61 @@ namespace {
 namespace key = entity_keys;
 
 void add_snapshot_keys(const wire::EntitySnapshotState &snapshot, bind::Dictionary &result) {
-	result[key::entity] = bind::Variant(entity_ref_to_dictionary(snapshot.entity()));
-	result[key::has_position] = bind::Variant(snapshot.has_position());
-	result[key::position] = bind::Variant(tile_position_to_dictionary(snapshot.position()));
-	result[key::has_look_type] = bind::Variant(snapshot.has_look_type());
-	result[key::look_type] = bind::Variant(snapshot.look_type());
-	result[key::entity_kind] = bind::Variant(snapshot.entity_kind());
-	result[key::has_name] = bind::Variant(snapshot.has_name());
-	result[key::name] = bind::Variant(to_godot_string(snapshot.name()));
-	result[key::has_outfit_colours] = bind::Variant(snapshot.has_outfit_colours());
-	result[key::colour_head] = bind::Variant(snapshot.colour_head());
-	result[key::colour_body] = bind::Variant(snapshot.colour_body());
-	result[key::colour_legs] = bind::Variant(snapshot.colour_legs());
-	result[key::colour_feet] = bind::Variant(snapshot.colour_feet());
-	result[key::has_fainted_look] = bind::Variant(snapshot.has_fainted_look());
-	result[key::fainted_item_look] = bind::Variant(snapshot.fainted_item_look());
-	result[key::owner_name] = bind::Variant(to_godot_string(snapshot.owner_name()));
-	result[key::has_facing] = bind::Variant(snapshot.has_facing());
-	result[key::facing] = bind::Variant(snapshot.facing());
-	result[key::spawn_reason] = bind::Variant(snapshot.spawn_reason());
-	result[key::ball_item] = bind::Variant(snapshot.ball_item());
-	result[key::npc_use] = bind::Variant(snapshot.npc_use());
-	result[key::has_vitals] = bind::Variant(snapshot.has_vitals());
-	result[key::current_hp] = bind::Variant(snapshot.current_hp());
-	result[key::max_hp] = bind::Variant(snapshot.max_hp());
-	result[key::title] = bind::Variant(to_godot_string(snapshot.title()));
-	result[key::summon_order] = bind::Variant(snapshot.summon_order());
-	result[key::fishing] = bind::Variant(snapshot.fishing());
-	result[key::fishing_tiles] = bind::Variant(snapshot.fishing_tiles());
-	result[key::ring_count] = bind::Variant(snapshot.ring_count());
-	result[key::battle_challenger] = bind::Variant(entity_ref_to_dictionary(snapshot.battle_challenger()));
-	result[key::has_ride] = bind::Variant(snapshot.has_ride());
-	result[key::ride_species] = bind::Variant(snapshot.ride_species());
-	result[key::ride_medium] = bind::Variant(snapshot.ride_medium());
+	bind::put_new(result, key::entity, entity_ref_to_dictionary(snapshot.entity()));
+	bind::put_new(result, key::has_position, snapshot.has_position());
+	bind::put_new(result, key::position, tile_position_to_dictionary(snapshot.position()));
+	bind::put_new(result, key::has_look_type, snapshot.has_look_type());
+	bind::put_new(result, key::look_type, snapshot.look_type());
+	bind::put_new(result, key::entity_kind, snapshot.entity_kind());
+	bind::put_new(result, key::has_name, snapshot.has_name());
+	put_wire_string(result, key::name, snapshot.name());
+	bind::put_new(result, key::has_outfit_colours, snapshot.has_outfit_colours());
+	bind::put_new(result, key::colour_head, snapshot.colour_head());
+	bind::put_new(result, key::colour_body, snapshot.colour_body());
+	bind::put_new(result, key::colour_legs, snapshot.colour_legs());
+	bind::put_new(result, key::colour_feet, snapshot.colour_feet());
+	bind::put_new(result, key::has_fainted_look, snapshot.has_fainted_look());
+	bind::put_new(result, key::fainted_item_look, snapshot.fainted_item_look());
+	put_wire_string(result, key::owner_name, snapshot.owner_name());
+	bind::put_new(result, key::has_facing, snapshot.has_facing());
+	bind::put_new(result, key::facing, snapshot.facing());
+	bind::put_new(result, key::spawn_reason, snapshot.spawn_reason());
+	bind::put_new(result, key::ball_item, snapshot.ball_item());
+	bind::put_new(result, key::npc_use, snapshot.npc_use());
+	bind::put_new(result, key::has_vitals, snapshot.has_vitals());
+	bind::put_new(result, key::current_hp, snapshot.current_hp());
+	bind::put_new(result, key::max_hp, snapshot.max_hp());
+	put_wire_string(result, key::title, snapshot.title());
+	bind::put_new(result, key::summon_order, snapshot.summon_order());
+	bind::put_new(result, key::fishing, snapshot.fishing());
+	bind::put_new(result, key::fishing_tiles, snapshot.fishing_tiles());
+	bind::put_new(result, key::ring_count, snapshot.ring_count());
+	bind::put_new(result, key::battle_challenger, entity_ref_to_dictionary(snapshot.battle_challenger()));
+	bind::put_new(result, key::has_ride, snapshot.has_ride());
+	bind::put_new(result, key::ride_species, snapshot.ride_species());
+	bind::put_new(result, key::ride_medium, snapshot.ride_medium());
 }
 
 void add_delta_keys(const wire::EntityDeltaState &delta, bind::Dictionary &result) {
-	result[key::entity] = bind::Variant(entity_ref_to_dictionary(delta.entity()));
-	result[key::has_position] = bind::Variant(delta.has_position());
-	result[key::position] = bind::Variant(tile_position_to_dictionary(delta.position()));
-	result[key::client_tick] = bind::Variant(delta.client_tick());
-	result[key::has_facing] = bind::Variant(delta.has_facing());
-	result[key::facing] = bind::Variant(delta.facing());
-	result[key::emote] = bind::Variant(delta.emote());
-	result[key::has_title] = bind::Variant(delta.has_title());
-	result[key::title] = bind::Variant(to_godot_string(delta.title()));
-	result[key::has_summon_order] = bind::Variant(delta.has_summon_order());
-	result[key::summon_order] = bind::Variant(delta.summon_order());
-	result[key::order_called] = bind::Variant(delta.order_called());
-	result[key::fishing] = bind::Variant(delta.fishing());
-	result[key::fishing_tiles] = bind::Variant(delta.fishing_tiles());
-	result[key::has_ring_count] = bind::Variant(delta.has_ring_count());
-	result[key::ring_count] = bind::Variant(delta.ring_count());
-	result[key::has_ride] = bind::Variant(delta.has_ride());
-	result[key::ride_species] = bind::Variant(delta.ride_species());
-	result[key::ride_medium] = bind::Variant(delta.ride_medium());
+	bind::put_new(result, key::entity, entity_ref_to_dictionary(delta.entity()));
+	bind::put_new(result, key::has_position, delta.has_position());
+	bind::put_new(result, key::position, tile_position_to_dictionary(delta.position()));
+	bind::put_new(result, key::client_tick, delta.client_tick());
+	bind::put_new(result, key::has_facing, delta.has_facing());
+	bind::put_new(result, key::facing, delta.facing());
+	bind::put_new(result, key::emote, delta.emote());
+	bind::put_new(result, key::has_title, delta.has_title());
+	put_wire_string(result, key::title, delta.title());
+	bind::put_new(result, key::has_summon_order, delta.has_summon_order());
+	bind::put_new(result, key::summon_order, delta.summon_order());
+	bind::put_new(result, key::order_called, delta.order_called());
+	bind::put_new(result, key::fishing, delta.fishing());
+	bind::put_new(result, key::fishing_tiles, delta.fishing_tiles());
+	bind::put_new(result, key::has_ring_count, delta.has_ring_count());
+	bind::put_new(result, key::ring_count, delta.ring_count());
+	bind::put_new(result, key::has_ride, delta.has_ride());
+	bind::put_new(result, key::ride_species, delta.ride_species());
+	bind::put_new(result, key::ride_medium, delta.ride_medium());
 }
 
 bool fits_int32(std::int64_t value) {
@@ -119,17 +120,11 @@ WireStatus fill_motion_columns(const wire::EntityTickBatchState &batch, MotionCo
 }
 
 bind::Array delta_results(const wire::EntityTickBatchState &batch) {
-	bind::Array results;
-	const auto *changes = batch.changes();
-	if (changes == nullptr) {
-		return results;
-	}
-	for (const wire::EntityDeltaState *delta : *changes) {
+	return tables_to_array(batch.changes(), [](const wire::EntityDeltaState &delta) {
 		bind::Dictionary entry = make_ok_result(EntityStateCodec::DELTA);
-		add_delta_keys(*delta, entry);
-		results.append(bind::Variant(entry));
-	}
-	return results;
+		add_delta_keys(delta, entry);
+		return entry;
+	});
 }
 
 WireStatus decode_snapshot(const void *message, bind::Dictionary &result) {
@@ -144,8 +139,8 @@ WireStatus decode_delta(const void *message, bind::Dictionary &result) {
 
 WireStatus decode_despawn(const void *message, bind::Dictionary &result) {
 	const auto &despawn = *static_cast<const wire::EntityDespawnState *>(message);
-	result[key::entity] = bind::Variant(entity_ref_to_dictionary(despawn.entity()));
-	result[key::despawn_reason] = bind::Variant(despawn.despawn_reason());
+	bind::put_new(result, key::entity, entity_ref_to_dictionary(despawn.entity()));
+	bind::put_new(result, key::despawn_reason, despawn.despawn_reason());
 	return WireStatus::success({});
 }
 
@@ -157,13 +152,13 @@ WireStatus decode_batch(const void *message, bind::Dictionary &result) {
 		return rows;
 	}
 	const bind::Array changes = delta_results(batch);
-	result[key::server_tick] = bind::Variant(batch.server_tick());
-	result[key::realm_id] = bind::Variant(batch.realm_id());
-	result[key::origin_x] = bind::Variant(batch.origin_x());
-	result[key::origin_y] = bind::Variant(batch.origin_y());
-	result[key::own_client_tick] = bind::Variant(batch.own_client_tick());
+	bind::put_new(result, key::server_tick, batch.server_tick());
+	bind::put_new(result, key::realm_id, batch.realm_id());
+	bind::put_new(result, key::origin_x, batch.origin_x());
+	bind::put_new(result, key::origin_y, batch.origin_y());
+	bind::put_new(result, key::own_client_tick, batch.own_client_tick());
 	columns.add_to(result);
-	result[key::changes] = bind::Variant(changes);
+	bind::put_new(result, key::changes, changes);
 	return WireStatus::success({});
 }
 

@@ -1,22 +1,23 @@
 #include "codecs/world/motion_columns.hpp"
 
 #include "codecs/world/entity_state_keys.hpp"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
 namespace key = entity_keys;
 
 void MotionColumns::add_to(bind::Dictionary &result) const {
-	result[key::ids] = bind::Variant(ids);
-	result[key::generations] = bind::Variant(generations);
-	result[key::has_position] = bind::Variant(has_position);
-	result[key::has_facing] = bind::Variant(has_facing);
-	result[key::tile_x] = bind::Variant(tile_x);
-	result[key::tile_y] = bind::Variant(tile_y);
-	result[key::sub_x] = bind::Variant(sub_x);
-	result[key::sub_y] = bind::Variant(sub_y);
-	result[key::z] = bind::Variant(z);
-	result[key::facing] = bind::Variant(facing);
+	bind::put_new(result, key::ids, ids);
+	bind::put_new(result, key::generations, generations);
+	bind::put_new(result, key::has_position, has_position);
+	bind::put_new(result, key::has_facing, has_facing);
+	bind::put_new(result, key::tile_x, tile_x);
+	bind::put_new(result, key::tile_y, tile_y);
+	bind::put_new(result, key::sub_x, sub_x);
+	bind::put_new(result, key::sub_y, sub_y);
+	bind::put_new(result, key::z, z);
+	bind::put_new(result, key::facing, facing);
 }
 
 void MotionColumns::read_from(WireDictReader &reader) {

@@ -8,6 +8,7 @@
 #include "core/wire_dict_reader.hpp"
 #include "core/wire_values.hpp"
 #include "ride_state_generated.h"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
@@ -36,12 +37,12 @@ bind::PackedStringArray to_packed_strings(const flatbuffers::Vector<flatbuffers:
 
 WireStatus decode_ride_state(const void *message, bind::Dictionary &result) {
 	const auto *state = static_cast<const wire::RideState *>(message);
-	result[key::available] = bind::Variant(state->available());
-	result[key::riding] = bind::Variant(state->riding());
-	result[key::ride_kind] = bind::Variant(to_godot_string(state->ride_kind()));
-	result[key::can_pass] = bind::Variant(to_packed_strings(state->can_pass()));
-	result[key::refusal] = bind::Variant(state->refusal());
-	result[key::needs_badges] = bind::Variant(state->needs_badges());
+	bind::put_new(result, key::available, state->available());
+	bind::put_new(result, key::riding, state->riding());
+	put_wire_string(result, key::ride_kind, state->ride_kind());
+	bind::put_new(result, key::can_pass, to_packed_strings(state->can_pass()));
+	bind::put_new(result, key::refusal, state->refusal());
+	bind::put_new(result, key::needs_badges, state->needs_badges());
 	return WireStatus::success({});
 }
 

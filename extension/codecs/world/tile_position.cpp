@@ -4,18 +4,19 @@
 #include <optional>
 
 #include "codecs/world/entity_state_keys.hpp"
+#include "qm_bind/slot_write.hpp"
 
 namespace qm::client_native {
 
 bind::Dictionary tile_position_to_dictionary(const wire::TilePosition *position) {
 	const bool present = position != nullptr;
 	bind::Dictionary result;
-	result[entity_keys::realm_id] = bind::Variant(present ? position->realm_id() : 0);
-	result[entity_keys::z] = bind::Variant(present ? position->z() : 0);
-	result[entity_keys::tile_x] = bind::Variant(present ? position->tile_x() : 0);
-	result[entity_keys::tile_y] = bind::Variant(present ? position->tile_y() : 0);
-	result[entity_keys::sub_x] = bind::Variant(present ? position->sub_x() : 0);
-	result[entity_keys::sub_y] = bind::Variant(present ? position->sub_y() : 0);
+	bind::put_new(result, entity_keys::realm_id, present ? position->realm_id() : 0);
+	bind::put_new(result, entity_keys::z, present ? position->z() : 0);
+	bind::put_new(result, entity_keys::tile_x, present ? position->tile_x() : 0);
+	bind::put_new(result, entity_keys::tile_y, present ? position->tile_y() : 0);
+	bind::put_new(result, entity_keys::sub_x, present ? position->sub_x() : 0);
+	bind::put_new(result, entity_keys::sub_y, present ? position->sub_y() : 0);
 	return result;
 }
 
