@@ -10,11 +10,6 @@ namespace {
 using bind::engine_method::object_get;
 using bind::engine_method::object_set;
 
-// The object a value holds, or null for null, nil and other types.
-GDExtensionObjectPtr object_in(const bind::Variant &value) {
-	return value.get_type() == GDEXTENSION_VARIANT_TYPE_OBJECT ? value.to_object() : nullptr;
-}
-
 bool holds_non_empty_dictionary(const bind::Variant &value) {
 	return value.get_type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && value.to<bind::Dictionary>().size() > 0;
 }
@@ -47,7 +42,7 @@ BodyStep::KeptSlot *BodyStep::kept_slot(std::int64_t frame) {
 }
 
 std::uint64_t BodyStep::view_material_id() const {
-	return bind::instance_id_of(object_in(object_get(view(), names_.material)));
+	return bind::instance_id_of(object_get(view(), names_.material).to_object());
 }
 
 std::int64_t BodyStep::show_kept(std::int64_t frame) {
@@ -84,12 +79,12 @@ std::int64_t BodyStep::record_frame(std::int64_t frame) {
 	}
 	const bind::Variant look = object_get(view(), names_.frame_look);
 	const bind::Variant texture = object_get(view(), names_.sprite_texture);
-	if (object_in(look) == nullptr || object_in(texture) == nullptr) {
+	if (look.to_object() == nullptr || texture.to_object() == nullptr) {
 		return KEEP_NO_RECORD;
 	}
-	const bool masked = holds_non_empty_dictionary(object_get(object_in(look), names_.mask));
-	const bind::Variant sharp = object_get(object_in(look), names_.sharp);
-	const std::uint64_t sharp_id = bind::instance_id_of(object_in(sharp));
+	const bool masked = holds_non_empty_dictionary(object_get(look.to_object(), names_.mask));
+	const bind::Variant sharp = object_get(look.to_object(), names_.sharp);
+	const std::uint64_t sharp_id = bind::instance_id_of(sharp.to_object());
 	if (masked) {
 		return KEEP_MASKED;
 	}

@@ -140,17 +140,23 @@ private:
 	static constexpr float kInf = std::numeric_limits<float>::infinity();
 	static constexpr double kInfPx = std::numeric_limits<double>::infinity();
 
+	// What every step reads comes first, so that a still step touches few
+	// cache lines of the body.
 	// The view's instance id, 0 for none: the body neither owns nor
 	// references its view, and looks it up each time it needs it.
 	std::uint64_t view_id_ = 0;
 	std::uint64_t first_process_frame_ = std::numeric_limits<std::uint64_t>::max();
-	const HookNames names_{};
-
+	bool plain_ = false;
 	bool has_sample_ = false;
+	bool telling_ = false;
 	bind::Vector2 sample_at_;
 	double last_move_px_ = 0.0;
-	double walked_px_ = 0.0;
 	double still_ms_ = 0.0;
+	std::int64_t last_path_ = PATH_SCRIPT;
+	std::vector<bind::Callable> on_look_callables_;
+
+	const HookNames names_{};
+	double walked_px_ = 0.0;
 	std::int64_t frame_count_ = 1;
 	std::vector<std::int32_t> durations_;
 	double cycle_ms_ = 0.0;
@@ -165,10 +171,7 @@ private:
 	bind::Vector2 lift_;
 	double draw_scale_ = 1.0;
 	bind::Vector2 gesture_offset_;
-	bool plain_ = false;
-	std::int64_t last_path_ = PATH_SCRIPT;
 	std::int64_t last_keep_ = KEEP_NONE;
-	std::vector<bind::Callable> on_look_callables_;
 	std::vector<bind::Callable> on_move_callables_;
 	std::uint64_t told_texture_id_ = 0;
 	bind::Vector2 told_lift_{ kInf, kInf };
@@ -178,7 +181,6 @@ private:
 	bind::Rect2 quiet_region_;
 	bind::Vector2 quiet_anchor_{ kInf, kInf };
 	std::int64_t quiet_reports_ = 0;
-	bool telling_ = false;
 };
 
 } // namespace qm::client_native
