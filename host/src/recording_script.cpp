@@ -56,9 +56,14 @@ void RecordingScript::attach(HostObject &p_object, const Json &p_description) {
 				own->note(Json{{"call", name}, {"args", json_list(p_args)}});
 			}
 			for (const Json &request : body) {
-				const Json answer = answer_request(request);
+				Json answer = answer_request(request);
 				if (answer_is_expected(request, answer)) {
 					continue;
+				}
+				for (const char *key : {"warnings", "errors"}) {
+					if (answer.contains(key) && answer[key].empty()) {
+						answer.erase(key);
+					}
 				}
 				// The body may have freed the object it runs on.
 				HostObject *self = object_from_id(self_id);

@@ -37,7 +37,7 @@ Json create(const Json &p_request) {
 	}
 	HostObject *object = instantiate(class_name);
 	if (object == nullptr) {
-		return Json{{"error", "cannot create a " + class_name}, {"errors", messages().errors}};
+		return error("cannot create a " + class_name);
 	}
 	name_object(name, *object);
 	if (object->is_ref_counted()) {
@@ -199,8 +199,8 @@ std::optional<Json> answer_scene_request(const Json &p_request) {
 	const size_t warnings = messages().warnings.size();
 	const size_t errors = messages().errors.size();
 	std::optional<Json> answer = dispatch(p_request);
-	// What the engine printed meanwhile goes with the result.
-	if (answer.has_value() && answer->contains("result") && !answer->contains("errors")) {
+	// What the engine printed meanwhile goes with the answer.
+	if (answer.has_value() && !answer->contains("errors")) {
 		const Messages &all = messages();
 		(*answer)["warnings"] = std::vector<std::string>(all.warnings.begin() + static_cast<std::ptrdiff_t>(warnings), all.warnings.end());
 		(*answer)["errors"] = std::vector<std::string>(all.errors.begin() + static_cast<std::ptrdiff_t>(errors), all.errors.end());

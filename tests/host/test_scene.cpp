@@ -67,7 +67,7 @@ TEST_F(Scene, AMethodBodyRunsRequestsAndNotesThoseThatAnswerUnexpectedly) {
 		R"({"new": "Object", "id": "actor", "script": {"methods": {"act": [{"on": "log", "call": "seen", "args": [1]}, {"alive": ["log"], "expect": {"result": {"log": false}}}, {"on": "ghost", "call": "x"}]}}})",
 		R"({"on": "actor", "call": "act"})",
 		R"({"record": "log", "expect": {"result": [{"call": "seen", "args": [1]}]}})",
-		R"({"record": "actor", "expect": {"result": [{"call": "act", "args": []}, {"unexpected": {"alive": ["log"], "expect": {"result": {"log": false}}}, "answer": {"result": {"log": true}, "warnings": [], "errors": []}}, {"unexpected": {"on": "ghost", "call": "x"}, "answer": {"error": "no live object named \"ghost\""}}]}})",
+		R"({"record": "actor", "expect": {"result": [{"call": "act", "args": []}, {"unexpected": {"alive": ["log"], "expect": {"result": {"log": false}}}, "answer": {"result": {"log": true}}}, {"unexpected": {"on": "ghost", "call": "x"}, "answer": {"error": "no live object named \"ghost\""}}]}})",
 	});
 }
 
