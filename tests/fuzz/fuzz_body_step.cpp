@@ -95,6 +95,7 @@ struct Scene {
 	std::array<std::uint64_t, kSlots> followers{};
 	std::array<Variant, kSlots> looks; // a look, a texture or a material
 	std::uint64_t frames = 0;
+	bool telling_again = false;
 
 	HostObject *body(Input &in) { return bodies[in.pick(kSlots)].object(); }
 	HostObject *view(Input &in) { return qm::host::object_from_id(views[in.pick(kSlots)]); }
@@ -156,8 +157,12 @@ void make_follower(Scene &scene, Input &in, std::size_t slot) {
 			qm::host::call_method(body, "drop_follower", { Variant(&self) }, qm::host::CallPath::Variant);
 		} else if (action == 1 && frames != nullptr) {
 			qm::host::call_method(frames, "remove", { scene.bodies[body_slot] }, qm::host::CallPath::Variant);
-		} else if (action == 2 && body != nullptr) {
+		} else if (action == 2 && body != nullptr && !scene.telling_again) {
+			// Once: a follower that told the body again from every notification
+			// would recurse as deep as a script that did so.
+			scene.telling_again = true;
 			qm::host::call_method(body, "tell", {}, qm::host::CallPath::Ptr);
+			scene.telling_again = false;
 		} else if (HostObject *view = qm::host::object_from_id(scene.views[body_slot])) {
 			qm::host::destroy_object(view);
 		}
