@@ -22,6 +22,8 @@ scripts/check-exports.sh "$windows_library"
 
 echo "== Demo: the script API, then a few frames, through the test host"
 build/linux-release/host/qmhost --library "$linux_library" --print-api < host/demo.jsonl
+echo "== Demo: a walking body, stepped frame by frame in the test host's scene"
+build/linux-release/host/qmhost --library "$linux_library" < host/walk_demo.jsonl
 
 addon=dist/addons/quillmere_native
 rm -rf "$addon"

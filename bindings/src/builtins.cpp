@@ -17,6 +17,8 @@ constexpr GDExtensionInt kHashDictionaryKeys = 4144163970;
 constexpr GDExtensionInt kHashArrayResize = 848867239;
 constexpr GDExtensionInt kHashArrayAppend = 3316032543;
 constexpr GDExtensionInt kHashPackedResize = 848867239;
+constexpr GDExtensionInt kHashCallableIsValid = 3918633141;
+constexpr GDExtensionInt kHashCallableGetObject = 4008621732;
 constexpr GDExtensionInt kHashPushWarning = 2648703342;
 
 struct TypeNeeds {
@@ -99,9 +101,16 @@ bool load_builtins() {
 	builtins.array_size = builtin_method(GDEXTENSION_VARIANT_TYPE_ARRAY, "size", kHashSize);
 	builtins.array_resize = builtin_method(GDEXTENSION_VARIANT_TYPE_ARRAY, "resize", kHashArrayResize);
 	builtins.array_append = builtin_method(GDEXTENSION_VARIANT_TYPE_ARRAY, "append", kHashArrayAppend);
+	builtins.callable_is_valid = builtin_method(GDEXTENSION_VARIANT_TYPE_CALLABLE, "is_valid", kHashCallableIsValid);
+	builtins.callable_get_object = builtin_method(GDEXTENSION_VARIANT_TYPE_CALLABLE, "get_object", kHashCallableGetObject);
 	if (builtins.dictionary_size == nullptr || builtins.dictionary_has == nullptr || builtins.dictionary_keys == nullptr ||
-			builtins.array_size == nullptr || builtins.array_resize == nullptr || builtins.array_append == nullptr) {
+			builtins.array_size == nullptr || builtins.array_resize == nullptr || builtins.array_append == nullptr ||
+			builtins.callable_is_valid == nullptr || builtins.callable_get_object == nullptr) {
 		return missing("method");
+	}
+	builtins.callable_equal = api.variant_get_ptr_operator_evaluator(GDEXTENSION_VARIANT_OP_EQUAL, GDEXTENSION_VARIANT_TYPE_CALLABLE, GDEXTENSION_VARIANT_TYPE_CALLABLE);
+	if (builtins.callable_equal == nullptr) {
+		return missing("operator");
 	}
 	for (GDExtensionVariantType type : kPackedTypes) {
 		builtins.packed_size[type] = builtin_method(type, "size", kHashSize);

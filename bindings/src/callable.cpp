@@ -29,4 +29,22 @@ Variant Callable::call(std::initializer_list<Variant> arguments) const {
 	return result;
 }
 
+bool Callable::is_valid() const {
+	GDExtensionBool valid = 0;
+	builtins.callable_is_valid(const_cast<GDExtensionTypePtr>(ptr()), nullptr, &valid, 0);
+	return valid != 0;
+}
+
+GDExtensionObjectPtr Callable::get_object() const {
+	GDExtensionObjectPtr object = nullptr;
+	builtins.callable_get_object(const_cast<GDExtensionTypePtr>(ptr()), nullptr, &object, 0);
+	return object;
+}
+
+bool Callable::operator==(const Callable &other) const {
+	GDExtensionBool equal = 0;
+	builtins.callable_equal(ptr(), other.ptr(), &equal);
+	return equal != 0;
+}
+
 } // namespace qm::bind

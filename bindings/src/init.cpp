@@ -93,6 +93,7 @@ bool load_interface(GDExtensionInterfaceGetProcAddress p) {
 	QM_LOAD(variant_get_ptr_constructor);
 	QM_LOAD(variant_get_ptr_destructor);
 	QM_LOAD(variant_get_ptr_utility_function);
+	QM_LOAD(variant_get_ptr_operator_evaluator);
 	QM_LOAD(string_new_with_latin1_chars);
 	QM_LOAD(string_new_with_utf8_chars_and_len2);
 	QM_LOAD(string_to_utf8_chars);
@@ -110,6 +111,7 @@ bool load_interface(GDExtensionInterfaceGetProcAddress p) {
 	QM_LOAD(array_operator_index_const);
 	QM_LOAD(dictionary_operator_index);
 	QM_LOAD(dictionary_operator_index_const);
+	QM_LOAD(object_method_bind_call);
 	QM_LOAD(object_method_bind_ptrcall);
 	QM_LOAD(object_destroy);
 	QM_LOAD(global_get_singleton);

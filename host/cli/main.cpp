@@ -2,6 +2,7 @@
 // requests on standard input, one JSON line per request on standard output.
 #include "qm_host/host.hpp"
 #include "qm_host/ledger.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/requests.hpp"
 
 #include <cstring>
@@ -94,6 +95,9 @@ int main(int argc, char **argv) {
 		}
 		std::cout << answer.dump() << std::endl;
 	}
+	// The scene the requests built is torn down before the library unloads,
+	// so that the shutdown check finds only what the library leaked.
+	qm::host::release_named_objects();
 	const qm::host::ShutdownReport report = host.stop();
 	if (!report.clean()) {
 		std::cerr << "qmhost: shutdown check failed:\n" << report.text();

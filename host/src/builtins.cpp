@@ -481,6 +481,37 @@ GDExtensionPtrUtilityFunction utility_function(const std::string &p_name, int64_
 	return nullptr;
 }
 
+namespace {
+
+// The engine's Callable equality: the same target id and method, so
+// callables of a freed object stay equal.
+bool same_callable(GDExtensionConstTypePtr p_left, GDExtensionConstTypePtr p_right) {
+	const Callable &left = *static_cast<const Callable *>(p_left);
+	const Callable &right = *static_cast<const Callable *>(p_right);
+	return left.object_id() == right.object_id() && left.method() == right.method();
+}
+
+void callable_equal(GDExtensionConstTypePtr p_left, GDExtensionConstTypePtr p_right, GDExtensionTypePtr r_result) {
+	set_bool(r_result, same_callable(p_left, p_right));
+}
+
+void callable_not_equal(GDExtensionConstTypePtr p_left, GDExtensionConstTypePtr p_right, GDExtensionTypePtr r_result) {
+	set_bool(r_result, !same_callable(p_left, p_right));
+}
+
+} // namespace
+
+GDExtensionPtrOperatorEvaluator operator_evaluator(GDExtensionVariantOperator p_operator, VariantType p_type_a, VariantType p_type_b) {
+	if (p_type_a != GDEXTENSION_VARIANT_TYPE_CALLABLE || p_type_b != GDEXTENSION_VARIANT_TYPE_CALLABLE) {
+		return nullptr;
+	}
+	switch (p_operator) {
+		case GDEXTENSION_VARIANT_OP_EQUAL: return &Counted<"Callable.operator==", callable_equal>::call;
+		case GDEXTENSION_VARIANT_OP_NOT_EQUAL: return &Counted<"Callable.operator!=", callable_not_equal>::call;
+		default: return nullptr;
+	}
+}
+
 GDExtensionVariantFromTypeConstructorFunc variant_from_type(VariantType p_type) {
 #define QM_FROM(m_tag, m_type) \
 	case GDEXTENSION_VARIANT_TYPE_##m_tag: return &Counted<"variant_from." #m_tag, variant_from<m_type, GDEXTENSION_VARIANT_TYPE_##m_tag>>::call;

@@ -238,17 +238,27 @@ Variant call_object_method(HostObject &p_object, const std::string &p_method, co
 		r_error.error = GDEXTENSION_CALL_ERROR_INVALID_METHOD;
 		return Variant();
 	}
-	if (method->is_vararg) { // Object.call(method, ...)
+	return call_engine_method(*method, p_object, p_args, p_count, r_error);
+}
+
+Variant call_engine_method(const EngineMethod &p_method, HostObject &p_object, const Variant *const *p_args, int64_t p_count, GDExtensionCallError &r_error) {
+	r_error = GDExtensionCallError{GDEXTENSION_CALL_OK, 0, 0};
+	if (p_method.is_vararg) { // Object.call(method, ...)
 		if (p_count < 1) {
 			r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1};
+			return Variant();
+		}
+		const VariantType name_type = p_args[0]->type();
+		if (name_type != GDEXTENSION_VARIANT_TYPE_STRING_NAME && name_type != GDEXTENSION_VARIANT_TYPE_STRING) {
+			r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, GDEXTENSION_VARIANT_TYPE_STRING_NAME};
 			return Variant();
 		}
 		const Variant name = convert_value(*p_args[0], GDEXTENSION_VARIANT_TYPE_STRING);
 		return call_object_method(p_object, name.as<String>().utf8(), p_args + 1, p_count - 1, r_error);
 	}
 	HostObject *self = &p_object;
-	return call_with_ptr_types(method->argument_types, method->has_return, method->return_type, p_args, p_count, r_error,
-			[&](const void *const *p_ptr_args, void *r_ptr_ret) { method->ptrcall(self, p_ptr_args, r_ptr_ret); });
+	return call_with_ptr_types(p_method.argument_types, p_method.has_return, p_method.return_type, p_args, p_count, r_error,
+			[&](const void *const *p_ptr_args, void *r_ptr_ret) { p_method.ptrcall(self, p_ptr_args, r_ptr_ret); });
 }
 
 Variant convert_value(const Variant &p_value, VariantType p_type) {

@@ -1,6 +1,7 @@
 #include "qm_host/class_db.hpp"
 
 #include "qm_host/object.hpp"
+#include "qm_host/object_queries.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -205,20 +206,25 @@ std::vector<std::string> &unregistration_order() {
 	return order;
 }
 
-HostObject *instantiate(const std::string &p_class) {
+HostObject *instantiate(const std::string &p_class, bool p_notify_postinitialize) {
 	if (const ExtensionClass *cls = find_extension_class(p_class)) {
 		if (cls->is_abstract() || cls->info.create_instance_func == nullptr) {
 			print_error_text("Class '" + p_class + "' or its base class cannot be instantiated.");
 			return nullptr;
 		}
-		return static_cast<HostObject *>(cls->info.create_instance_func(cls->info.class_userdata, true));
+		// The extension sends the post-initialisation notification when asked.
+		return static_cast<HostObject *>(cls->info.create_instance_func(cls->info.class_userdata, p_notify_postinitialize));
 	}
 	if (const EngineClass *cls = find_engine_class(p_class)) {
 		if (!cls->instantiable) {
 			print_error_text("Class '" + p_class + "' or its base class cannot be instantiated.");
 			return nullptr;
 		}
-		return make_object(*cls);
+		HostObject *object = make_object(*cls);
+		if (p_notify_postinitialize) {
+			deliver_notification(*object, kNotificationPostinitialize, false);
+		}
+		return object;
 	}
 	print_error_text("Cannot get class '" + p_class + "'.");
 	return nullptr;

@@ -53,7 +53,7 @@ void object_is_class(HostObject *p_self, const void *const *p_args, void *r_ret)
 }
 
 void object_notification(HostObject *p_self, const void *const *p_args, void *) {
-	send_notification(*p_self, static_cast<int32_t>(arg<int64_t>(p_args, 0)), read_bool(p_args, 1));
+	deliver_notification(*p_self, static_cast<int32_t>(arg<int64_t>(p_args, 0)), read_bool(p_args, 1));
 }
 
 void ref_init_ref(HostObject *p_self, const void *const *, void *r_ret) {

@@ -2,7 +2,9 @@
 
 #include "qm_host/class_db.hpp"
 #include "qm_host/object.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/scene.hpp"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@ std::string ShutdownReport::text() const {
 
 void reset_engine_state() {
 	reset_objects();
+	reset_object_names(); // after the objects: the names release nothing then
+	reset_scene_tree();
 	reset_classes();
 	clear_messages();
 	reset_call_counts();

@@ -21,6 +21,16 @@ HostObject *as_object(GDExtensionConstObjectPtr p_object) {
 
 } // namespace
 
+void object_method_bind_call(GDExtensionMethodBindPtr p_method_bind, GDExtensionObjectPtr p_instance, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_arg_count, GDExtensionUninitializedVariantPtr r_ret, GDExtensionCallError *r_error) {
+	const auto *method = static_cast<const EngineMethod *>(p_method_bind);
+	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+	Variant result = call_engine_method(*method, *static_cast<HostObject *>(p_instance), reinterpret_cast<const Variant *const *>(p_args), p_arg_count, error);
+	new (r_ret) Variant(std::move(result));
+	if (r_error != nullptr) {
+		*r_error = error;
+	}
+}
+
 void object_method_bind_ptrcall(GDExtensionMethodBindPtr p_method_bind, GDExtensionObjectPtr p_instance, const GDExtensionConstTypePtr *p_args, GDExtensionTypePtr r_ret) {
 	const auto *method = static_cast<const EngineMethod *>(p_method_bind);
 	if (method->ptrcall == nullptr) {
@@ -142,7 +152,7 @@ void ref_set_object(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object) {
 GDExtensionObjectPtr classdb_construct_object3(GDExtensionConstStringNamePtr p_classname) {
 	const std::string name = name_of(p_classname);
 	if (find_extension_class(name) != nullptr) {
-		return instantiate(name);
+		return instantiate(name, false);
 	}
 	const EngineClass *cls = find_engine_class(name);
 	if (cls == nullptr) {

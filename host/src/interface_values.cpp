@@ -91,6 +91,10 @@ GDExtensionPtrUtilityFunction variant_get_ptr_utility_function(GDExtensionConstS
 	return utility_function(static_cast<const StringName *>(p_function)->utf8(), p_hash);
 }
 
+GDExtensionPtrOperatorEvaluator variant_get_ptr_operator_evaluator(GDExtensionVariantOperator p_operator, GDExtensionVariantType p_type_a, GDExtensionVariantType p_type_b) {
+	return operator_evaluator(p_operator, p_type_a, p_type_b);
+}
+
 namespace {
 
 std::u32string latin1(const char *p_contents) {

@@ -1,9 +1,11 @@
 #include "qm_host/json_values.hpp"
 
 #include "qm_host/object.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/variant_text.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace qm::host {
 namespace {
@@ -55,6 +57,34 @@ const Json &array_field(const Json &p_json, const char *p_key) {
 	return value;
 }
 
+// A number, or one of the texts "nan", "inf" and "-inf" that JSON has no
+// number for.
+double real_from_json(const Json &p_json, const char *p_key) {
+	if (p_json.is_number()) {
+		return p_json.get<double>();
+	}
+	if (p_json.is_string()) {
+		const std::string &text = p_json.get_ref<const std::string &>();
+		if (text == "nan") {
+			return std::numeric_limits<double>::quiet_NaN();
+		}
+		if (text == "inf" || text == "-inf") {
+			return text == "inf" ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+		}
+	}
+	throw JsonValueError(std::string(p_key) + " needs numbers (or \"nan\", \"inf\", \"-inf\")");
+}
+
+Json json_from_real(double p_value) {
+	if (std::isnan(p_value)) {
+		return "nan";
+	}
+	if (std::isinf(p_value)) {
+		return p_value > 0 ? "inf" : "-inf";
+	}
+	return p_value;
+}
+
 std::vector<float> floats(const Json &p_json, const char *p_key, size_t p_count) {
 	const Json &values = array_field(p_json, p_key);
 	if (values.size() != p_count) {
@@ -62,10 +92,7 @@ std::vector<float> floats(const Json &p_json, const char *p_key, size_t p_count)
 	}
 	std::vector<float> out;
 	for (const Json &value : values) {
-		if (!value.is_number()) {
-			throw JsonValueError(std::string(p_key) + " needs numbers");
-		}
-		out.push_back(value.get<float>());
+		out.push_back(static_cast<float>(real_from_json(value, p_key)));
 	}
 	return out;
 }
@@ -104,6 +131,9 @@ Variant tagged_value(const Json &p_json) {
 	if (tag == "$name") {
 		return Variant(StringName(std::string_view(value.get<std::string>())));
 	}
+	if (tag == "$float") {
+		return Variant(real_from_json(value, "$float"));
+	}
 	if (tag == "$vector2") {
 		const std::vector<float> v = floats(p_json, "$vector2", 2);
 		return Variant(Vector2{v[0], v[1]});
@@ -111,6 +141,27 @@ Variant tagged_value(const Json &p_json) {
 	if (tag == "$rect2") {
 		const std::vector<float> v = floats(p_json, "$rect2", 4);
 		return Variant(Rect2{{v[0], v[1]}, {v[2], v[3]}});
+	}
+	if (tag == "$object") {
+		// A named object; a freed one reads as null, as a freed object does.
+		const uint64_t id = named_id(value.get<std::string>());
+		if (id == 0) {
+			throw JsonValueError("no object named " + value.dump());
+		}
+		return Variant(object_from_id(id));
+	}
+	if (tag == "$callable") {
+		if (value.is_null()) {
+			return Variant(Callable());
+		}
+		if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string()) {
+			throw JsonValueError("$callable needs [object name, method name] or null");
+		}
+		const uint64_t id = named_id(value[0].get<std::string>());
+		if (id == 0) {
+			throw JsonValueError("no object named " + value[0].dump());
+		}
+		return Variant(Callable(id, StringName(std::string_view(value[1].get_ref<const std::string &>()))));
 	}
 	if (tag == "$dict") {
 		Dictionary dict;
@@ -171,16 +222,19 @@ Json json_from_variant(const Variant &p_value) {
 		case GDEXTENSION_VARIANT_TYPE_NIL: return nullptr;
 		case GDEXTENSION_VARIANT_TYPE_BOOL: return p_value.as<bool>();
 		case GDEXTENSION_VARIANT_TYPE_INT: return p_value.as<int64_t>();
-		case GDEXTENSION_VARIANT_TYPE_FLOAT: return p_value.as<double>();
+		case GDEXTENSION_VARIANT_TYPE_FLOAT: {
+			const double value = p_value.as<double>();
+			return std::isfinite(value) ? Json(value) : Json{{"$float", json_from_real(value)}};
+		}
 		case GDEXTENSION_VARIANT_TYPE_STRING: return p_value.as<String>().utf8();
 		case GDEXTENSION_VARIANT_TYPE_STRING_NAME: return Json{{"$name", p_value.as<StringName>().utf8()}};
 		case GDEXTENSION_VARIANT_TYPE_VECTOR2: {
 			const Vector2 &v = p_value.as<Vector2>();
-			return Json{{"$vector2", {v.x, v.y}}};
+			return Json{{"$vector2", {json_from_real(v.x), json_from_real(v.y)}}};
 		}
 		case GDEXTENSION_VARIANT_TYPE_RECT2: {
 			const Rect2 &r = p_value.as<Rect2>();
-			return Json{{"$rect2", {r.position.x, r.position.y, r.size.x, r.size.y}}};
+			return Json{{"$rect2", {json_from_real(r.position.x), json_from_real(r.position.y), json_from_real(r.size.x), json_from_real(r.size.y)}}};
 		}
 		case GDEXTENSION_VARIANT_TYPE_ARRAY: {
 			Json out = Json::array();
@@ -218,8 +272,22 @@ Json json_from_variant(const Variant &p_value) {
 			}
 			return Json{{"$strings", out}};
 		}
-		case GDEXTENSION_VARIANT_TYPE_OBJECT: return p_value.object() ? Json{{"$object", stringify(p_value)}} : Json(nullptr);
-		case GDEXTENSION_VARIANT_TYPE_CALLABLE: return Json{{"$callable", stringify(p_value)}};
+		case GDEXTENSION_VARIANT_TYPE_OBJECT: {
+			HostObject *object = p_value.object();
+			if (object == nullptr) {
+				return nullptr;
+			}
+			const std::string *name = name_of(object->id);
+			return Json{{"$object", name != nullptr ? Json(*name) : Json(stringify(p_value))}};
+		}
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE: {
+			const Callable &callable = p_value.as<Callable>();
+			if (callable.is_null()) {
+				return Json{{"$callable", nullptr}};
+			}
+			const std::string *name = name_of(callable.object_id());
+			return Json{{"$callable", name != nullptr ? Json::array({*name, callable.method().utf8()}) : Json(stringify(p_value))}};
+		}
 		default: return Json{{"$unsupported", variant_type_name(p_value.type())}};
 	}
 }

@@ -2,24 +2,66 @@
 
 namespace qm::host {
 
+namespace {
+
+// The engine classes' own properties that the stand-in models.
+std::optional<Variant> engine_property(const HostObject &p_object, const std::string &p_name) {
+	if (p_name == "global_position" && p_object.is_class("Node2D")) {
+		return Variant(p_object.global_position);
+	}
+	if (p_name == "material" && p_object.is_class("CanvasItem")) {
+		return p_object.material;
+	}
+	return std::nullopt;
+}
+
+// A value of the wrong type leaves the property as it was, as the engine's
+// typed setters do; the stand-in takes any object as a material.
+bool set_engine_property(HostObject &p_object, const std::string &p_name, const Variant &p_value) {
+	if (p_name == "global_position" && p_object.is_class("Node2D")) {
+		if (p_value.type() == GDEXTENSION_VARIANT_TYPE_VECTOR2) {
+			p_object.global_position = p_value.as<Vector2>();
+		}
+		return true;
+	}
+	if (p_name == "material" && p_object.is_class("CanvasItem")) {
+		if (p_value.type() == GDEXTENSION_VARIANT_TYPE_OBJECT || p_value.is_nil()) {
+			p_object.material = Variant(p_value.object());
+		}
+		return true;
+	}
+	return false;
+}
+
+} // namespace
+
 std::optional<Variant> get_property(HostObject &p_object, const std::string &p_name) {
-	if (p_object.extension == nullptr || p_object.extension->info.get_func == nullptr) {
-		return std::nullopt;
+	if (p_object.script_properties != nullptr) {
+		if (std::optional<Variant> value = p_object.script_properties->get(p_name)) {
+			return value;
+		}
 	}
-	StringName name(p_name);
-	Variant value;
-	if (!p_object.extension->info.get_func(p_object.instance, &name, &value)) {
-		return std::nullopt;
+	if (p_object.extension != nullptr && p_object.extension->info.get_func != nullptr) {
+		StringName name(p_name);
+		Variant value;
+		if (p_object.extension->info.get_func(p_object.instance, &name, &value)) {
+			return value;
+		}
 	}
-	return value;
+	return engine_property(p_object, p_name);
 }
 
 bool set_property(HostObject &p_object, const std::string &p_name, const Variant &p_value) {
-	if (p_object.extension == nullptr || p_object.extension->info.set_func == nullptr) {
-		return false;
+	if (p_object.script_properties != nullptr && p_object.script_properties->set(p_object, p_name, p_value)) {
+		return true;
 	}
-	StringName name(p_name);
-	return p_object.extension->info.set_func(p_object.instance, &name, &p_value);
+	if (p_object.extension != nullptr && p_object.extension->info.set_func != nullptr) {
+		StringName name(p_name);
+		if (p_object.extension->info.set_func(p_object.instance, &name, &p_value)) {
+			return true;
+		}
+	}
+	return set_engine_property(p_object, p_name, p_value);
 }
 
 std::vector<PropertyDescription> property_list(HostObject &p_object) {
@@ -43,6 +85,13 @@ void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed) {
 	if (p_object.extension != nullptr && p_object.extension->info.notification_func != nullptr) {
 		p_object.extension->info.notification_func(p_object.instance, p_what, p_reversed);
 	}
+}
+
+void deliver_notification(HostObject &p_object, int32_t p_what, bool p_reversed) {
+	if (p_what == kNotificationPostinitialize) {
+		++p_object.postinitialize_notifications;
+	}
+	send_notification(p_object, p_what, p_reversed);
 }
 
 std::string object_to_string(HostObject &p_object) {

@@ -129,15 +129,21 @@ uint64_t &process_frames() {
 
 void reset_objects() {
 	HostObject &engine = engine_singleton();
+	std::vector<HostObject *> dropped;
 	for (auto &entry : database().by_id) {
 		if (entry.second != &engine) {
-			delete entry.second;
+			dropped.push_back(entry.second);
 		}
 	}
 	database().by_id.clear();
 	database().alive.clear();
 	database().by_id.emplace(engine.id, &engine);
 	database().alive.insert(&engine);
+	// Deleted once out of the database, so that the values they hold (a
+	// script's properties, a material) release no other object.
+	for (HostObject *object : dropped) {
+		delete object;
+	}
 	engine.bindings.clear();
 	process_frames() = 0;
 }

@@ -3,6 +3,7 @@
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
 #include "qm_host/ledger.hpp"
+#include "qm_host/scene_requests.hpp"
 
 namespace qm::host {
 namespace {
@@ -13,6 +14,14 @@ Json answer_call(const Json &p_request) {
 	if (dot == std::string::npos) {
 		return Json{{"error", "\"call\" needs Class.method"}};
 	}
+	return answer_call_request(p_request, [&](const std::vector<Variant> &p_args, CallPath p_path) {
+		return call_static(target.substr(0, dot), target.substr(dot + 1), p_args, p_path);
+	});
+}
+
+} // namespace
+
+Json answer_call_request(const Json &p_request, const std::function<CallOutcome(const std::vector<Variant> &, CallPath)> &p_call) {
 	std::vector<Variant> args;
 	if (p_request.contains("args")) {
 		for (const Json &arg : p_request.at("args")) {
@@ -24,15 +33,13 @@ Json answer_call(const Json &p_request) {
 		return Json{{"error", "\"path\" is \"call\" or \"ptrcall\""}};
 	}
 	const int64_t calls_before = total_call_count();
-	const CallOutcome outcome = call_static(target.substr(0, dot), target.substr(dot + 1), args, path == "call" ? CallPath::Variant : CallPath::Ptr);
+	const CallOutcome outcome = p_call(args, path == "call" ? CallPath::Variant : CallPath::Ptr);
 	const int64_t interface_calls = total_call_count() - calls_before;
 	if (outcome.refused) {
 		return Json{{"call_error", outcome.call_error}, {"interface_calls", interface_calls}};
 	}
 	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}, {"interface_calls", interface_calls}};
 }
-
-} // namespace
 
 Json describe_classes() {
 	Json classes = Json::array();
@@ -59,6 +66,9 @@ Json answer_request(const Json &p_request) {
 		if (!p_request.is_object()) {
 			return Json{{"error", "a request is a JSON object"}};
 		}
+		if (std::optional<Json> answer = answer_scene_request(p_request)) {
+			return *answer;
+		}
 		if (p_request.contains("call")) {
 			return answer_call(p_request);
 		}
@@ -73,8 +83,48 @@ Json answer_request(const Json &p_request) {
 	}
 }
 
+namespace {
+
+// The answer as an expectation sees it: message lists that the expectation
+// leaves out are dropped when they are empty, and the count of interface
+// calls whatever it is.
+Json as_expected_sees(const Json &p_expect, Json p_answer) {
+	for (const char *key : {"warnings", "errors"}) {
+		if (!p_expect.contains(key) && p_answer.contains(key) && p_answer[key].empty()) {
+			p_answer.erase(key);
+		}
+	}
+	if (!p_expect.contains("interface_calls")) {
+		p_answer.erase("interface_calls");
+	}
+	return p_answer;
+}
+
+// A static method call, which a case runs through both call paths.
+bool is_static_call(const Json &p_case) {
+	return p_case.contains("call") && !p_case.contains("on");
+}
+
+} // namespace
+
+bool answer_is_expected(const Json &p_request, const Json &p_answer) {
+	if (p_request.contains("expect")) {
+		return as_expected_sees(p_request.at("expect"), p_answer) == p_request.at("expect");
+	}
+	return !p_answer.contains("error") && !p_answer.contains("call_error");
+}
+
 std::vector<std::string> check_case(const Json &p_case) {
 	std::vector<std::string> failures;
+	if (!is_static_call(p_case)) {
+		Json request = p_case;
+		request.erase("expect");
+		const Json answer = answer_request(request);
+		if (!answer_is_expected(p_case, answer)) {
+			failures.push_back(request.dump() + ": expected " + p_case.value("expect", Json("no error")).dump() + ", got " + answer.dump());
+		}
+		return failures;
+	}
 	std::vector<std::string> paths;
 	if (p_case.contains("path")) {
 		paths.push_back(p_case.at("path").get<std::string>());
@@ -87,23 +137,12 @@ std::vector<std::string> check_case(const Json &p_case) {
 		request.erase("expect");
 		request["path"] = path;
 		const Json answer = answer_request(request);
-		Json compared = answer;
-		// An expectation may leave out the message lists when they are empty,
-		// and the call count whatever it is.
-		for (const char *key : {"warnings", "errors"}) {
-			if (!expect.contains(key) && compared.contains(key) && compared[key].empty()) {
-				compared.erase(key);
-			}
-		}
-		if (!expect.contains("interface_calls")) {
-			compared.erase("interface_calls");
-		}
 		// Typed and untyped scripts word refusals differently: a case names
 		// the Variant path's text, and the ptrcall path need only refuse too.
-		if (path == "ptrcall" && expect.contains("call_error") && compared.contains("call_error")) {
+		if (path == "ptrcall" && expect.contains("call_error") && answer.contains("call_error")) {
 			continue;
 		}
-		if (compared != expect) {
+		if (as_expected_sees(expect, answer) != expect) {
 			failures.push_back(p_case.at("call").get<std::string>() + " by " + path + ": expected " + expect.dump() + ", got " + answer.dump());
 		}
 	}

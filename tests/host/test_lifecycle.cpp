@@ -184,7 +184,7 @@ TEST_F(Calls, ReadyNodesThatOverrideProcessAreProcessedEachFrame) {
 	ASSERT_NE(node, nullptr);
 	EXPECT_FALSE(node->processing);
 	process_frame(0.5); // not ready yet: not processing
-	make_ready(*node);
+	EXPECT_TRUE(enter_tree(*node));
 	EXPECT_TRUE(node->processing);
 	process_frame(0.25);
 	process_frame(0.125);

@@ -22,6 +22,9 @@ struct BuiltinTable {
 	GDExtensionPtrBuiltInMethod array_size = nullptr;
 	GDExtensionPtrBuiltInMethod array_resize = nullptr;
 	GDExtensionPtrBuiltInMethod array_append = nullptr;
+	GDExtensionPtrBuiltInMethod callable_is_valid = nullptr;
+	GDExtensionPtrBuiltInMethod callable_get_object = nullptr;
+	GDExtensionPtrOperatorEvaluator callable_equal = nullptr;
 	GDExtensionPtrBuiltInMethod packed_size[GDEXTENSION_VARIANT_TYPE_VARIANT_MAX] = {};
 	GDExtensionPtrBuiltInMethod packed_resize[GDEXTENSION_VARIANT_TYPE_VARIANT_MAX] = {};
 	GDExtensionPtrUtilityFunction push_warning = nullptr;

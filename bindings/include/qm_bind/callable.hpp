@@ -19,6 +19,12 @@ public:
 
 	// Calls it with the given arguments; a failed call gives null.
 	Variant call(std::initializer_list<Variant> arguments = {}) const;
+	// The engine's test: the target object exists and has the method.
+	bool is_valid() const;
+	// The target object, null when there is none or it was freed.
+	GDExtensionObjectPtr get_object() const;
+	// The engine's equality: the same target and method (also once freed).
+	bool operator==(const Callable &other) const;
 };
 
 } // namespace qm::bind

@@ -22,6 +22,9 @@ std::string enumeration_name(std::string_view qualified_name);
 template <typename Enum>
 struct EnumName;
 
+// Object::NOTIFICATION_POSTINITIALIZE of the engine API.
+inline constexpr std::int32_t kNotificationPostinitialize = 0;
+
 struct VirtualOverride {
 	const char *name;
 	std::uint32_t hash;
@@ -81,7 +84,9 @@ private:
 		api.object_set_instance(object, T::class_name().get().ptr(), static_cast<Wrapped *>(instance));
 		api.object_set_instance_binding(object, library_token, static_cast<Wrapped *>(instance), &CommonCallbacks::binding_callbacks);
 		if (notify_postinitialize) {
-			instance->notification(0);
+			// Through the engine, so that the engine object (a Node leaves its
+			// in-constructor state on it) and then the instance receive it.
+			engine_method::object_notification(object, kNotificationPostinitialize, false);
 		}
 		return object;
 	}

@@ -24,6 +24,9 @@ public:
 	// Calls the method on the object with arguments and result in the
 	// engine's pointer-call form.
 	void call(GDExtensionObjectPtr object, const GDExtensionConstTypePtr *args, GDExtensionTypePtr result) const;
+	// Calls the method with Variant arguments, as the engine's generic call
+	// path does (the only way to reach a vararg method); a failed call gives null.
+	Variant call_variant(GDExtensionObjectPtr object, const GDExtensionConstVariantPtr *args, GDExtensionInt count) const;
 
 private:
 	GDExtensionMethodBindPtr bind() const;
@@ -38,15 +41,31 @@ private:
 // The engine methods that the library calls.
 namespace engine_method {
 bool object_is_class(GDExtensionObjectPtr object, const StringName &class_name);
+// Object::get: a property the object does not have reads as null.
+Variant object_get(GDExtensionObjectPtr object, const StringName &property);
+// Object::set: a property the object does not have ignores the value.
+void object_set(GDExtensionObjectPtr object, const StringName &property, const Variant &value);
+// Object::call: script methods first, then the class's methods; the result
+// of a failed call is null.
+Variant object_call(GDExtensionObjectPtr object, const StringName &method, std::initializer_list<Variant> arguments);
+// Object::notification: the engine's classes, the extension and the script
+// receive it in turn.
+void object_notification(GDExtensionObjectPtr object, std::int32_t what, bool reversed);
 bool ref_counted_reference(GDExtensionObjectPtr object);
 // True when the count reached zero: the holder then frees the object.
 bool ref_counted_unreference(GDExtensionObjectPtr object);
 bool node_is_processing(GDExtensionObjectPtr node);
+void node_set_process(GDExtensionObjectPtr node, bool enable);
 Vector2 node_2d_get_global_position(GDExtensionObjectPtr node);
 void canvas_item_queue_redraw(GDExtensionObjectPtr item);
 // The engine's count of processed frames.
 std::uint64_t engine_get_process_frames();
 } // namespace engine_method
+
+// The object with this instance id, or null when none exists (any more).
+GDExtensionObjectPtr object_from_instance_id(std::uint64_t id);
+// The object's instance id; 0 for null.
+std::uint64_t instance_id_of(GDExtensionObjectPtr object);
 
 // Script methods of an object (the hooks that a view's script defines).
 bool has_script_method(GDExtensionObjectPtr object, const StringName &method);

@@ -15,6 +15,8 @@ GDExtensionPtrConstructor builtin_constructor(VariantType p_type, int32_t p_inde
 GDExtensionPtrDestructor builtin_destructor(VariantType p_type);
 GDExtensionPtrBuiltInMethod builtin_method(VariantType p_type, const std::string &p_name, int64_t p_hash);
 GDExtensionPtrUtilityFunction utility_function(const std::string &p_name, int64_t p_hash);
+// The operators the stand-in evaluates: Callable == Callable and !=.
+GDExtensionPtrOperatorEvaluator operator_evaluator(GDExtensionVariantOperator p_operator, VariantType p_type_a, VariantType p_type_b);
 GDExtensionVariantFromTypeConstructorFunc variant_from_type(VariantType p_type);
 GDExtensionTypeFromVariantConstructorFunc variant_to_type(VariantType p_type);
 

@@ -14,11 +14,16 @@
 
 namespace qm::host {
 
+struct EngineMethod;
+
 // ---- engine-level calling (Object::callp and friends)
 
 bool object_has_method(HostObject &p_object, const std::string &p_method);
 // Script methods first, then the extension's binds, then engine methods.
 Variant call_object_method(HostObject &p_object, const std::string &p_method, const Variant *const *p_args, int64_t p_count, GDExtensionCallError &r_error);
+// One engine method with Variant arguments, as the engine's generic call
+// path runs it (argument checks, then the method; Object.call forwards).
+Variant call_engine_method(const EngineMethod &p_method, HostObject &p_object, const Variant *const *p_args, int64_t p_count, GDExtensionCallError &r_error);
 
 // Converts a value to another type as the engine's Variant constructors do
 // (numbers, String/StringName, Array/packed arrays, nil to null object).

@@ -120,9 +120,11 @@ void unregister_extension_class(const std::string &p_name);
 // The classes unregistered since the last reset, in the order it happened.
 std::vector<std::string> &unregistration_order();
 
-// Builds an instance of a class by name as a script's "new()" does; null
-// (with the engine's error) for an abstract or unknown class.
-HostObject *instantiate(const std::string &p_class);
+// Builds an instance of a class by name as a script's "new()" does (with
+// the post-initialisation notification; the interface's construct call
+// builds one without it); null (with the engine's error) for an abstract
+// or unknown class.
+HostObject *instantiate(const std::string &p_class, bool p_notify_postinitialize = true);
 
 void reset_classes();
 

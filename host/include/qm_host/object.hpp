@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ struct InstanceBinding {
 // A method that a test attaches to an object as if a script defined it.
 using ScriptMethod = std::function<Variant(HostObject &p_self, const std::vector<Variant> &p_args, GDExtensionCallError &r_error)>;
 
+// The properties of a script attached to an object: Object::get and
+// Object::set reach them before the object's classes.
+class ScriptProperties {
+public:
+	virtual ~ScriptProperties() = default;
+	// The value, or nullopt when the script has no such property.
+	virtual std::optional<Variant> get(const std::string &p_name) const = 0;
+	// Stores the value; false when the script has no such property.
+	virtual bool set(HostObject &p_self, const std::string &p_name, const Variant &p_value) = 0;
+};
+
 struct HostObject {
 	uint64_t id = 0;
 	const EngineClass *native = nullptr; // the engine class the object was built as
@@ -34,12 +47,17 @@ struct HostObject {
 	bool refcount_init = false;
 	std::vector<InstanceBinding> bindings;
 	std::map<std::string, ScriptMethod> script_methods;
+	std::unique_ptr<ScriptProperties> script_properties;
 	std::map<std::string, GDExtensionClassCallVirtual> virtual_lookups; // cached per object, null = not overridden
 
 	// Engine-class state the stand-in models.
-	bool processing = false;
-	int64_t redraw_requests = 0;
-	Vector2 global_position;
+	bool processing = false; // Node
+	int64_t redraw_requests = 0; // CanvasItem: queue_redraw calls
+	Vector2 global_position; // Node2D
+	Variant material{static_cast<HostObject *>(nullptr)}; // CanvasItem: an object or null
+	// NOTIFICATION_POSTINITIALIZE as the engine side of the object received
+	// it (a Node leaves its in-constructor state on it).
+	int64_t postinitialize_notifications = 0;
 
 	bool is_ref_counted() const;
 	std::string class_name() const; // extension class name when set, else the engine class

@@ -16,11 +16,18 @@ inline constexpr int32_t kNotificationPostinitialize = 0;
 inline constexpr int32_t kNotificationPredelete = 1;
 inline constexpr int32_t kNotificationReady = 13;
 
-// nullopt when no one handles the property.
+// Object::get and Object::set: the script's properties first, then the
+// extension's, then the engine classes' own (Node2D global_position,
+// CanvasItem material). get gives nullopt and set false when no one
+// handles the property; the engine then reads null and ignores the value.
 std::optional<Variant> get_property(HostObject &p_object, const std::string &p_name);
 bool set_property(HostObject &p_object, const std::string &p_name, const Variant &p_value);
 std::vector<PropertyDescription> property_list(HostObject &p_object);
+// Hands a notification to the extension's callback.
 void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed);
+// Object::notification: the engine classes receive it (the stand-in records
+// NOTIFICATION_POSTINITIALIZE), then the extension.
+void deliver_notification(HostObject &p_object, int32_t p_what, bool p_reversed);
 // The extension's to-string text when it gives one, else "<Class#id>".
 std::string object_to_string(HostObject &p_object);
 

@@ -25,6 +25,8 @@ public:
 	std::int64_t value_of(const bind::Ref<ProbeBody> &other) const { return other.is_valid() ? other->value_ : -1; }
 	bind::Vector2 position_of(bind::Node2DPtr node) const { return bind::engine_method::node_2d_get_global_position(node.get()); }
 
+	void notification(std::int32_t what) override { postinitialize_notifications += what == bind::kNotificationPostinitialize; }
+
 	static void bind_methods(bind::ClassBinder<ProbeBody> &binder) {
 		binder.method<&ProbeBody::set_value>("set_value", { "value" });
 		binder.method<&ProbeBody::get_value>("get_value");
@@ -32,6 +34,8 @@ public:
 		binder.method<&ProbeBody::value_of>("value_of", { "other" });
 		binder.method<&ProbeBody::position_of>("position_of", { "node" });
 	}
+
+	int postinitialize_notifications = 0;
 
 private:
 	std::int64_t value_ = 0;
@@ -101,6 +105,63 @@ TEST_F(EngineObjectsTest, InstanceMethodsRunOnTheirInstance) {
 	host::release_object(probe);
 }
 
+TEST_F(EngineObjectsTest, ThePostInitialisationNotificationReachesTheEngineObjectThenTheInstanceOnce) {
+	host::HostObject *asked = host::instantiate("ProbeBody");
+	ASSERT_NE(asked, nullptr);
+	EXPECT_EQ(asked->postinitialize_notifications, 1);
+	EXPECT_EQ(static_cast<const ProbeBody *>(static_cast<bind::Wrapped *>(asked->instance))->postinitialize_notifications, 1);
+	host::release_object(asked);
+
+	host::HostObject *unasked = host::instantiate("ProbeBody", false);
+	ASSERT_NE(unasked, nullptr);
+	EXPECT_EQ(unasked->postinitialize_notifications, 0);
+	EXPECT_EQ(static_cast<const ProbeBody *>(static_cast<bind::Wrapped *>(unasked->instance))->postinitialize_notifications, 0);
+	host::release_object(unasked);
+}
+
+TEST_F(EngineObjectsTest, GenericObjectAccessReachesEngineMethodsAndProperties) {
+	host::HostObject *node = host::instantiate("Node2D");
+	ASSERT_NE(node, nullptr);
+	// Engine methods answer Object::call as well as script methods do.
+	EXPECT_FALSE(bind::engine_method::object_call(node, bind::StringName("is_processing"), {}).to_bool());
+	bind::engine_method::node_set_process(node, true);
+	EXPECT_TRUE(node->processing);
+	// Object::get and Object::set: an unknown property reads as null and ignores sets.
+	bind::engine_method::object_set(node, bind::StringName("nothing"), bind::Variant(std::int64_t(1)));
+	EXPECT_TRUE(bind::engine_method::object_get(node, bind::StringName("nothing")).is_nil());
+	bind::engine_method::object_set(node, bind::StringName("material"), bind::Variant::from_object(node));
+	EXPECT_EQ(bind::engine_method::object_get(node, bind::StringName("material")).to_object(), node);
+	// Lookup by instance id: null once the object is freed.
+	const std::uint64_t id = bind::instance_id_of(node);
+	EXPECT_EQ(bind::object_from_instance_id(id), node);
+	host::destroy_object(node);
+	EXPECT_EQ(bind::object_from_instance_id(id), nullptr);
+	EXPECT_EQ(bind::object_from_instance_id(0), nullptr);
+}
+
+TEST_F(EngineObjectsTest, CallablesKnowTheirTargetAndCompareByTargetAndMethod) {
+	host::HostObject *node = host::instantiate("Node2D");
+	ASSERT_NE(node, nullptr);
+	node->script_methods["_on_look"] = [](host::HostObject &, const std::vector<host::Variant> &, GDExtensionCallError &) { return host::Variant(); };
+	const bind::Callable look(node, bind::StringName("_on_look"));
+	const bind::Callable same(node, bind::StringName("_on_look"));
+	const bind::Callable missing(node, bind::StringName("_on_move"));
+	const bind::Callable empty;
+	EXPECT_TRUE(look.is_valid());
+	EXPECT_FALSE(missing.is_valid());
+	EXPECT_FALSE(empty.is_valid());
+	EXPECT_EQ(look.get_object(), node);
+	EXPECT_EQ(empty.get_object(), nullptr);
+	EXPECT_TRUE(look == same);
+	EXPECT_FALSE(look == missing);
+	EXPECT_FALSE(look == empty);
+	host::destroy_object(node);
+	// Once the target is freed: invalid, no target, and still equal.
+	EXPECT_FALSE(look.is_valid());
+	EXPECT_EQ(look.get_object(), nullptr);
+	EXPECT_TRUE(look == same);
+}
+
 TEST_F(EngineObjectsTest, ReferencesCountWhileHeldAndOnlyThen) {
 	host::HostObject *probe = host::instantiate("ProbeBody");
 	host::HostObject *other = host::instantiate("ProbeBody");
@@ -155,8 +216,8 @@ TEST_F(EngineObjectsTest, EngineVirtualsReachTheirOverridesWhenTheHashMatches) {
 	host::HostObject *node = host::instantiate("ProbeNode");
 	host::HostObject *stale = host::instantiate("StaleProbeNode");
 	ASSERT_TRUE(node && stale);
-	host::make_ready(*node);
-	host::make_ready(*stale);
+	host::enter_tree(*node);
+	host::enter_tree(*stale);
 	EXPECT_TRUE(node->processing);
 	EXPECT_FALSE(stale->processing);
 	host::process_frame(0.25);
@@ -184,7 +245,9 @@ TEST_F(EngineObjectsTest, ScriptHooksAndCallablesAreCalled) {
 	EXPECT_TRUE(bind::call_script_method(node, bind::StringName("_missing"), {}).is_nil());
 	const bind::Callable callable(node, hook);
 	EXPECT_EQ(callable.call({ bind::Variant(std::int64_t(9)) }).to_int(), 2);
-	EXPECT_EQ(seen, (std::vector<std::int64_t>{ 5, 9 }));
+	EXPECT_EQ(bind::engine_method::object_call(node, hook, { bind::Variant(std::int64_t(11)) }).to_int(), 3);
+	EXPECT_TRUE(bind::engine_method::object_call(node, bind::StringName("_missing"), {}).is_nil());
+	EXPECT_EQ(seen, (std::vector<std::int64_t>{ 5, 9, 11 }));
 	host::destroy_object(node);
 }
 

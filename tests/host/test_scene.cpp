@@ -1,0 +1,111 @@
+#include "engine_fixture.hpp"
+
+#include "qm_host/object_names.hpp"
+#include "qm_host/object_queries.hpp"
+#include "qm_host/requests.hpp"
+#include "qm_host/scene.hpp"
+
+namespace qm::host::testing {
+namespace {
+
+// Runs the lines in order; each must answer its "expect" (or, without
+// one, no error). The objects they made are released at the end.
+class Scene : public EngineTest {
+protected:
+	void TearDown() override {
+		release_named_objects();
+		EngineTest::TearDown();
+	}
+
+	static void run(const std::vector<const char *> &p_lines) {
+		for (const char *line : p_lines) {
+			for (const std::string &failure : check_case(Json::parse(line))) {
+				ADD_FAILURE() << failure;
+			}
+		}
+	}
+};
+
+TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
+	run({
+		R"({"new": "Node2D", "id": "view", "expect": {"result": {"$object": "view"}}})",
+		R"({"new": "Node2D", "id": "view", "expect": {"error": "the name \"view\" is taken"}})",
+		R"({"new": "NoSuchClass", "id": "x", "expect": {"error": "cannot create a NoSuchClass", "errors": ["Cannot get class 'NoSuchClass'."]}})",
+		R"({"on": "nobody", "call": "get_class", "expect": {"error": "no live object named \"nobody\""}})",
+		R"({"new": "Object", "id": "holder", "script": {"properties": {"target": {"$object": "view"}, "hook": {"$callable": ["view", "queue_redraw"]}, "nothing": {"$callable": null}}}})",
+		R"({"on": "holder", "get": ["target", "hook", "nothing"], "expect": {"result": {"target": {"$object": "view"}, "hook": {"$callable": ["view", "queue_redraw"]}, "nothing": {"$callable": null}}}})",
+		R"({"on": "holder", "call": "get", "args": ["target"], "expect": {"result": {"$object": "view"}}})",
+		R"({"free": "view"})",
+		R"({"note": "A freed object reads as null; its callable still names it.", "on": "holder", "get": ["target", "hook"], "expect": {"result": {"target": null, "hook": {"$callable": ["view", "queue_redraw"]}}}})",
+		R"({"free": "view", "expect": {"error": "\"view\" is released already"}})",
+		R"({"new": "Node2D", "id": "view", "note": "a name whose object is gone can be given again"})",
+	});
+}
+
+TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
+	run({
+		R"({"new": "Node2D", "id": "view", "script": {"methods": ["_hook"], "properties": {"_frame": 0}}})",
+		R"({"on": "view", "call": "call", "args": ["_hook", 1.5, {"$float": "inf"}], "expect": {"result": null}})",
+		R"({"on": "view", "call": "set", "args": ["_frame", 3]})",
+		R"({"note": "Unknown names: set is ignored, get reads null, call fails.", "on": "view", "call": "set", "args": ["_other", 3]})",
+		R"({"on": "view", "call": "get", "args": ["_other"], "expect": {"result": null}})",
+		R"({"on": "view", "call": "_missing", "expect": {"call_error": "Invalid call. Nonexistent function '_missing' in base 'Node2D'."}})",
+		R"({"note": "The table's own sets are the script's own code: not recorded.", "on": "view", "set": {"_frame": 4}})",
+		R"({"on": "view", "call": "get", "args": ["_frame"], "expect": {"result": 4}})",
+		R"({"record": "view", "expect": {"result": [{"call": "_hook", "args": [1.5, {"$float": "inf"}]}, {"set": "_frame", "value": 3}]}})",
+		R"({"record": "view", "expect": {"result": []}})",
+		R"({"note": "Engine properties come after the script's.", "on": "view", "call": "set", "args": ["global_position", {"$vector2": ["nan", 2]}]})",
+		R"({"on": "view", "get": ["global_position", "processing", "redraw_requests", "material"], "expect": {"result": {"global_position": {"$vector2": ["nan", 2.0]}, "processing": false, "redraw_requests": 0, "material": null}}})",
+		R"({"on": "view", "get": ["_nothing"], "expect": {"error": "a Node2D has no _nothing to get"}})",
+		R"({"on": "view", "set": {"redraw_requests": 1}, "expect": {"error": "cannot set redraw_requests to 1 on a Node2D"}})",
+	});
+}
+
+TEST_F(Scene, AMethodBodyRunsRequestsAndNotesThoseThatAnswerUnexpectedly) {
+	run({
+		R"({"new": "Object", "id": "log", "script": {"methods": ["seen"]}})",
+		R"({"new": "Object", "id": "actor", "script": {"methods": {"act": [{"on": "log", "call": "seen", "args": [1]}, {"alive": ["log"], "expect": {"result": {"log": false}}}, {"on": "ghost", "call": "x"}]}}})",
+		R"({"on": "actor", "call": "act"})",
+		R"({"record": "log", "expect": {"result": [{"call": "seen", "args": [1]}]}})",
+		R"({"record": "actor", "expect": {"result": [{"call": "act", "args": []}, {"unexpected": {"alive": ["log"], "expect": {"result": {"log": false}}}, "answer": {"result": {"log": true}}}, {"unexpected": {"on": "ghost", "call": "x"}, "answer": {"error": "no live object named \"ghost\""}}]}})",
+	});
+}
+
+TEST_F(Scene, NodesInTheTreeAreProcessedInOrderAndFreedOnesAreSkipped) {
+	run({
+		R"({"new": "Object", "id": "log", "script": {"methods": ["first", "second", "third"]}})",
+		R"({"new": "Node", "id": "a", "script": {"methods": {"_process": [{"on": "log", "call": "first"}], "_ready": []}}})",
+		R"({"new": "Node", "id": "b", "script": {"methods": {"_process": [{"on": "log", "call": "second"}, {"free": "c"}]}}})",
+		R"({"new": "Node", "id": "c", "script": {"methods": {"_process": [{"on": "log", "call": "third"}]}}})",
+		R"({"new": "Node", "id": "idle"})",
+		R"({"enter_tree": "a"})",
+		R"({"enter_tree": "b"})",
+		R"({"enter_tree": "c"})",
+		R"({"enter_tree": "idle"})",
+		R"({"enter_tree": "a", "expect": {"error": "\"a\" is in the tree already"}})",
+		R"({"enter_tree": "log", "expect": {"error": "a Object is not a Node"}})",
+		R"({"record": "a", "expect": {"result": [{"call": "_ready", "args": []}]}})",
+		R"({"on": "idle", "get": ["processing"], "expect": {"result": {"processing": false}}})",
+		R"({"frames": 1, "delta": 0.25, "expect": {"result": 1}})",
+		R"({"record": "a", "expect": {"result": [{"call": "_process", "args": [0.25]}]}})",
+		R"({"record": "log", "expect": {"result": [{"call": "first", "args": []}, {"call": "second", "args": []}]}})",
+		R"({"alive": ["b", "c"], "expect": {"result": {"b": true, "c": false}}})",
+	});
+	EXPECT_EQ(process_frames(), 1u);
+}
+
+TEST_F(Scene, ANameHoldsItsRefCountedObjectUntilFreed) {
+	run({
+		R"({"new": "RefCounted", "id": "shared"})",
+		R"({"new": "Object", "id": "holder", "script": {"properties": {"kept": {"$object": "shared"}}}})",
+		R"({"on": "shared", "call": "get_reference_count", "expect": {"result": 3}})",
+		R"({"free": "shared"})",
+		R"({"free": "shared", "expect": {"error": "\"shared\" is released already"}})",
+		R"({"alive": ["shared"], "expect": {"result": {"shared": true}}})",
+		R"({"on": "holder", "set": {"kept": null}})",
+		R"({"alive": ["shared"], "expect": {"result": {"shared": false}}})",
+	});
+}
+
+} // namespace
+} // namespace qm::host::testing
