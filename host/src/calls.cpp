@@ -1,6 +1,7 @@
 #include "qm_host/calls.hpp"
 
 #include "qm_host/class_db.hpp"
+#include "qm_host/transcript.hpp"
 #include "qm_host/variant_text.hpp"
 
 namespace qm::host {
@@ -383,6 +384,7 @@ std::string call_error_text(const std::string &p_where, const Variant *const *p_
 }
 
 CallOutcome call_static(const std::string &p_class, const std::string &p_method, const std::vector<Variant> &p_args, CallPath p_path) {
+	record_static_call(p_class, p_method, p_args, p_path);
 	if (!class_exists(p_class)) {
 		return refuse("Identifier \"" + p_class + "\" not declared in the current scope.");
 	}

@@ -12,6 +12,8 @@ namespace qm::host {
 
 // One answer line for one request line.
 Json answer_request(const Json &p_request);
+// {"error": text}, the answer to a request that cannot be carried out.
+Json error_answer(const std::string &p_text);
 Json describe_classes();
 
 // Runs a case through the Variant call and through ptrcall (or only the path
