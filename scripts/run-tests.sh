@@ -17,10 +17,12 @@ echo "== Windows x86-64 build"
 cmake --preset windows-x86_64
 cmake --build --preset windows-x86_64 -j "$jobs"
 scripts/check-exports.sh build/windows-x86_64/extension/quillmere_native.dll
-if x86_64-w64-mingw32-objdump -p build/windows-x86_64/extension/quillmere_native.dll | grep -q "DLL Name: lib"; then
-	echo "FAIL: the DLL needs MinGW runtime DLLs beside it" >&2
-	exit 1
-fi
+for binary in build/windows-x86_64/extension/quillmere_native.dll build/windows-x86_64/host/qmhost.exe; do
+	if x86_64-w64-mingw32-objdump -p "$binary" | grep -q "DLL Name: lib"; then
+		echo "FAIL: $binary needs MinGW runtime DLLs beside it" >&2
+		exit 1
+	fi
+done
 
 echo "== Fuzzing (bounded)"
 cmake --preset linux-fuzz

@@ -14,6 +14,8 @@ Json answer_request_line(std::string_view p_line, const RequestHandler &p_answer
 		// The JSON library's message quotes the bytes it read, which need
 		// not be text; the answer gives the place instead.
 		return error_answer("not JSON: unreadable at byte " + std::to_string(error.byte) + " (a request is one JSON object in UTF-8 on one line)");
+	} catch (const Json::out_of_range &) {
+		return error_answer("not JSON: a number is out of the range of a double");
 	}
 	if (!request.is_object() || !request.contains("id")) {
 		return p_answer(request);

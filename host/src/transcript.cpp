@@ -21,15 +21,16 @@ void write_request(const Json &p_request) {
 	std::fflush(file);
 }
 
-// The value's JSON form, when reading it back gives the same value.
+// The value's JSON form, when reading its text back gives the same value.
 std::optional<Json> exact_json(const Variant &p_value) {
 	Json json = json_from_variant(p_value);
 	try {
-		const Variant back = variant_from_json(json);
+		const Variant back = variant_from_json(Json::parse(json.dump()));
 		if (back.type() == p_value.type() && same_value(back, p_value)) {
 			return json;
 		}
 	} catch (const JsonValueError &) {
+	} catch (const Json::exception &) {
 	}
 	return std::nullopt;
 }
