@@ -268,7 +268,7 @@ Variant convert_value(const Variant &p_value, VariantType p_type) {
 	switch (p_type) {
 		case GDEXTENSION_VARIANT_TYPE_BOOL: return Variant(number() != 0.0);
 		case GDEXTENSION_VARIANT_TYPE_INT:
-			return from == GDEXTENSION_VARIANT_TYPE_BOOL ? Variant(int64_t(p_value.as<bool>())) : Variant(static_cast<int64_t>(number()));
+			return from == GDEXTENSION_VARIANT_TYPE_BOOL ? Variant(int64_t(p_value.as<bool>())) : Variant(int_from_float(number()));
 		case GDEXTENSION_VARIANT_TYPE_FLOAT: return Variant(number());
 		case GDEXTENSION_VARIANT_TYPE_STRING:
 			return from == GDEXTENSION_VARIANT_TYPE_STRING_NAME ? Variant(String(p_value.as<StringName>().text())) : Variant(String(stringify(p_value)));

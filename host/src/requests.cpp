@@ -85,7 +85,7 @@ Json answer_request(const Json &p_request) {
 				return error_answer("\"classes\" needs true or false");
 			}
 			if (p_request["classes"].get<bool>()) {
-				return Json{{"result", describe_classes()}};
+				return Json{{"result", describe_classes()}, {"warnings", Json::array()}, {"errors", Json::array()}};
 			}
 		}
 		return error_answer("unknown request");

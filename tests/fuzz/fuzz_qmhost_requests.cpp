@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "in_process_library.hpp"
+#include "qm_host/ledger.hpp"
 #include "qm_host/request_lines.hpp"
 
 namespace {
@@ -34,11 +35,12 @@ void check_answer(std::string_view line) {
 	const int shapes = int(answer.contains("result")) + int(answer.contains("call_error")) + int(answer.contains("error"));
 	fuzz_check(shapes == 1);
 	if (answer.contains("result")) {
-		fuzz_check(answer["warnings"].is_array() && answer["errors"].is_array());
+		fuzz_check(answer.contains("warnings") && answer.at("warnings").is_array());
+		fuzz_check(answer.contains("errors") && answer.at("errors").is_array());
 	}
 	const Json id = expected_id(line);
 	if (!id.is_null()) {
-		fuzz_check(answer.begin().key() == "id" && answer["id"] == id);
+		fuzz_check(answer.begin().key() == "id" && answer.at("id") == id);
 	}
 }
 
@@ -52,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		check_answer(input.substr(0, end));
 		input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 	}
+	qm::host::clear_messages(); // what the calls printed is in their answers; keep memory flat
 	return 0;
 }
