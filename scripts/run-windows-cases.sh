@@ -29,7 +29,7 @@ if ! $replay_only; then
 	cmake --preset windows-x86_64 >/dev/null
 	cmake --build --preset windows-x86_64 -j "$jobs"
 	rm -rf "$transcripts"
-	ctest --preset linux-asan -L library_transcripts -j "$jobs" >/dev/null
+	ctest --preset linux-asan -L library_transcripts -j "$jobs" --output-on-failure
 fi
 
 linux_host=$linux_build/host/qmhost
@@ -45,7 +45,9 @@ export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
-"$wine" wineboot --init >/dev/null 2>&1 || true
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+	"$wine" wineboot --init >/dev/null 2>&1 || true
+fi
 
 work=build/windows-cases
 rm -rf "$work"

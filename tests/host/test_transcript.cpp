@@ -1,5 +1,6 @@
 #include "engine_fixture.hpp"
 
+#include "qm_host/request_forms.hpp"
 #include "qm_host/transcript.hpp"
 
 #include <cmath>
