@@ -47,10 +47,13 @@ void BM_EffectDecodeThroughEngine(benchmark::State &state) {
 	const std::vector<std::uint8_t> bytes = effect_payload();
 	const qm::host::Variant payload = qm::bench::bytes_value(bytes);
 	const double baseline = qm::bench::baseline_ns([&] { benchmark::DoNotOptimize(bare_decode(bytes)); });
-	qm::bench::run_against_baseline(state, baseline, [&] {
+	const auto decode = [&] {
 		qm::host::Variant result = qm::bench::call_typed("EffectStateCodec", "decode", { payload });
 		benchmark::DoNotOptimize(result);
-	});
+	};
+	decode(); // the keys are made on first use
+	state.counters["interface_calls"] = static_cast<double>(qm::bench::interface_calls(decode));
+	qm::bench::run_against_baseline(state, baseline, decode);
 }
 BENCHMARK(BM_EffectDecodeThroughEngine);
 

@@ -290,10 +290,22 @@ BENCHMARK(BM_EntityBatchDecodeBare)->Arg(10)->Arg(0);
 void BM_EntityBatchDecodeThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
 	const qm::host::Variant payload = qm::bench::bytes_value(batch_payload(state.range(0)));
-	qm::bench::run_against_baseline(state, bare_decode_ns(state.range(0)), [&] {
-		qm::host::Variant result = qm::bench::call_typed("EntityStateCodec", "decode", { payload });
-		benchmark::DoNotOptimize(result);
-	}, kRows);
+	const auto decode = [](const qm::host::Variant &bytes) {
+		return [&bytes] {
+			qm::host::Variant result = qm::bench::call_typed("EntityStateCodec", "decode", { bytes });
+			benchmark::DoNotOptimize(result);
+		};
+	};
+	decode(payload)(); // the keys are made on first use
+	const std::int64_t changes = state.range(0);
+	const std::int64_t calls = qm::bench::interface_calls(decode(payload));
+	state.counters["interface_calls"] = static_cast<double>(calls);
+	if (changes > 0) {
+		// What each change's complete delta Dictionary costs.
+		const qm::host::Variant without_changes = qm::bench::bytes_value(batch_payload(0));
+		state.counters["calls_per_change"] = static_cast<double>(calls - qm::bench::interface_calls(decode(without_changes))) / static_cast<double>(changes);
+	}
+	qm::bench::run_against_baseline(state, bare_decode_ns(state.range(0)), decode(payload), kRows);
 }
 BENCHMARK(BM_EntityBatchDecodeThroughEngine)->Arg(10)->Arg(0);
 

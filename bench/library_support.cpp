@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "qm_host/host.hpp"
+#include "qm_host/json_values.hpp"
 
 namespace qm::bench {
 
@@ -32,6 +33,14 @@ host::Variant call_typed(const std::string &class_name, const std::string &metho
 		std::abort();
 	}
 	return outcome.result;
+}
+
+void expect_decodes_ok(const char *codec, const host::Variant &payload) {
+	const host::Json result = host::json_from_variant(call_typed(codec, "decode", { payload }));
+	if (!result.value("ok", false)) {
+		std::fprintf(stderr, "%s.decode failed: %s\n", codec, result.dump().c_str());
+		std::abort();
+	}
 }
 
 } // namespace qm::bench

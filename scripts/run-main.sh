@@ -7,9 +7,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# Only what ships and what the demo runs: the library for both platforms and
+# the test host's driver. The tests and benchmarks are the test command's.
 jobs=$(nproc)
 cmake --preset linux-release
-cmake --build --preset linux-release -j "$jobs"
+cmake --build --preset linux-release -j "$jobs" --target quillmere_native qmhost
 cmake --preset windows-x86_64
 cmake --build --preset windows-x86_64 -j "$jobs"
 
@@ -26,5 +28,7 @@ rm -rf "$addon"
 mkdir -p "$addon/bin"
 cp addon/quillmere_native.gdextension "$addon/"
 cp "$linux_library" "$windows_library" "$addon/bin/"
+# The addon's Linux library without its symbol tables and debug sections.
+strip --strip-unneeded "$addon/bin/$(basename "$linux_library")"
 echo "== Addon laid out in $addon"
 find "$addon" -type f | sort

@@ -47,11 +47,13 @@ bind::Dictionary decode_state(const StateChannel &channel, std::span<const Membe
 // {routed: false} on any other.
 template <typename Envelope>
 bind::Dictionary route_state(const StateChannel &channel, std::span<const MemberDecoder> members, std::int64_t frame_channel, const bind::PackedByteArray &payload) {
-	if (frame_channel != channel.channel) {
-		return make_unrouted_result();
+	// One named result on every path, so that it is built in the caller's
+	// storage rather than moved there.
+	const bool ours = frame_channel == channel.channel;
+	bind::Dictionary result = ours ? decode_state<Envelope>(channel, members, payload) : make_unrouted_result();
+	if (ours) {
+		mark_routed(result);
 	}
-	bind::Dictionary result = decode_state<Envelope>(channel, members, payload);
-	mark_routed(result);
 	return result;
 }
 

@@ -40,4 +40,8 @@ void put_wire_string(bind::Dictionary &result, const bind::Variant &key, const f
 	bind::put_new(result, key, to_godot_string(text));
 }
 
+void put_wrapped_string(bind::Dictionary &result, const bind::Variant &key, const wire::StringWrapper *wrapper) {
+	put_wire_string(result, key, wrapper != nullptr ? wrapper->value() : nullptr);
+}
+
 } // namespace qm::client_native

@@ -23,6 +23,9 @@ bind::String to_godot_string(const flatbuffers::String *text);
 // Adds key = the string's text to a result that does not hold the key yet; an
 // absent or empty string is the shared empty String, made once.
 void put_wire_string(bind::Dictionary &result, const bind::Variant &key, const flatbuffers::String *text);
+// As put_wire_string, with the value of a StringWrapper; an absent wrapper or
+// a wrapper without its string gives the empty String.
+void put_wrapped_string(bind::Dictionary &result, const bind::Variant &key, const wire::StringWrapper *wrapper);
 // An Array with one Dictionary per table of a vector, in stored order, each
 // made by `to_dictionary` from its table; an absent vector gives an empty
 // Array. The Array is sized once and each Dictionary is built in its slot.

@@ -6,6 +6,8 @@
 #include "qm_host/unicode.hpp"
 #include "qm_host/variant_text.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace qm::host {
@@ -314,6 +316,32 @@ void utility_print(GDExtensionTypePtr, Args p_args, int32_t p_count) {
 
 // ---- Variant from and to typed values
 
+// The engine's String::to_int: the digits before the first '.', every other
+// character skipped; a '-' met while the value is still 0 flips the sign. A
+// value beyond 64 bits prints the engine's error and gives the nearest end.
+int64_t string_to_int(const std::u32string &p_text) {
+	const size_t end = std::min(p_text.find(U'.'), p_text.size());
+	uint64_t integer = 0;
+	int digits = 0;
+	bool positive = true;
+	for (size_t i = 0; i < end; ++i) {
+		const char32_t c = p_text[i];
+		if (c >= U'0' && c <= U'9') {
+			const uint64_t limit = uint64_t(INT64_MAX) / 10;
+			const bool overflow = digits > 18 && (integer > limit || (integer == limit && ((positive && c > U'7') || (!positive && c > U'8'))));
+			if (overflow) {
+				print_error_text("Cannot represent " + encode_utf8(p_text) + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+				return positive ? INT64_MAX : INT64_MIN;
+			}
+			integer = integer * 10 + (c - U'0');
+			++digits;
+		} else if (integer == 0 && c == U'-') {
+			positive = !positive;
+		}
+	}
+	return positive ? int64_t(integer) : int64_t(integer * uint64_t(-1));
+}
+
 template <class T, VariantType K>
 void variant_from(GDExtensionUninitializedVariantPtr p_variant, GDExtensionTypePtr p_value) {
 	new (p_variant) Variant(Variant::from_ptr(K, p_value));
@@ -328,7 +356,8 @@ void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_INT) {
 		*static_cast<int64_t *>(p_value) = variant.type() == K ? variant.as<int64_t>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? int_from_float(variant.as<double>())
-				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>() : 0;
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>()
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_STRING ? string_to_int(variant.as<String>().text()) : 0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_FLOAT) {
 		*static_cast<double *>(p_value) = variant.type() == K ? variant.as<double>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_INT ? static_cast<double>(variant.as<int64_t>())

@@ -2,6 +2,7 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/ledger.hpp"
 
 namespace qm::host {
 namespace {
@@ -27,11 +28,13 @@ Json answer_call(const Json &p_request) {
 	if (path != "call" && path != "ptrcall") {
 		return error_answer("\"path\" is \"call\" or \"ptrcall\"");
 	}
+	const int64_t calls_before = total_call_count();
 	const CallOutcome outcome = call_static(target.substr(0, dot), target.substr(dot + 1), args, path == "call" ? CallPath::Variant : CallPath::Ptr);
+	const int64_t interface_calls = total_call_count() - calls_before;
 	if (outcome.refused) {
-		return Json{{"call_error", outcome.call_error}};
+		return Json{{"call_error", outcome.call_error}, {"interface_calls", interface_calls}};
 	}
-	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}};
+	return Json{{"result", json_from_variant(outcome.result)}, {"warnings", outcome.warnings}, {"errors", outcome.errors}, {"interface_calls", interface_calls}};
 }
 
 // A request that the checks above let through but that still does not
@@ -111,11 +114,15 @@ std::vector<std::string> check_case(const Json &p_case) {
 		request["path"] = path;
 		const Json answer = answer_request(request);
 		Json compared = answer;
-		// An expectation may leave out the message lists when they are empty.
+		// An expectation may leave out the message lists when they are empty,
+		// and the call count whatever it is.
 		for (const char *key : {"warnings", "errors"}) {
 			if (!expect.contains(key) && compared.contains(key) && compared[key].empty()) {
 				compared.erase(key);
 			}
+		}
+		if (!expect.contains("interface_calls")) {
+			compared.erase("interface_calls");
 		}
 		// Typed and untyped scripts word refusals differently: a case names
 		// the Variant path's text, and the ptrcall path need only refuse too.

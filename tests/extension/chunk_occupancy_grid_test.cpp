@@ -1,6 +1,8 @@
 // The occupancy grid that ChunkOccupancy.build draws from a chunk's tile
 // flags and object masks, called as scripts call it.
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,38 @@ TEST_F(ChunkOccupancyGridTest, BuildDrawsTilesAndObjectMasks) {
 		SCOPED_TRACE(c.name);
 		const Bytes bits = build_bits(chunk_payload(c.chunk));
 		EXPECT_EQ(first_difference(bits, c.expected.bytes()), "");
+	}
+}
+
+// Random objects of every shape the drawing treats apart: rows of whole mask
+// bytes within one grid word (the common case), wider rows, rows that end
+// inside a byte, and objects clipped at every edge, against the grid drawn
+// cell by cell.
+TEST_F(ChunkOccupancyGridTest, RandomObjectsDrawAsTheirCellsDo) {
+	std::mt19937 random(20261217);
+	const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+	const int widths[] = { 1, 7, 8, 16, 24, 56, 63, 64, 65, 72, 100, 127, 128, 136, 200 };
+	for (int round = 0; round < 40; ++round) {
+		std::vector<ChunkObjectFields> list;
+		Grid expected;
+		for (int i = 0; i < 12; ++i) {
+			const int width = pick(0, 2) == 0 ? pick(1, 200) : widths[pick(0, std::size(widths) - 1)];
+			const int height = pick(1, 70);
+			Bytes mask(static_cast<std::size_t>((width * height + 7) / 8));
+			for (std::uint8_t &byte : mask) {
+				byte = static_cast<std::uint8_t>(pick(0, 255));
+			}
+			const auto tile_x = static_cast<std::uint8_t>(pick(0, 31));
+			const auto tile_y = static_cast<std::uint8_t>(pick(0, 31));
+			// Offsets on a word, on a byte, or anywhere, reaching past each edge.
+			const int step = pick(0, 2) == 0 ? 64 : pick(0, 1) == 0 ? 8 : 1;
+			const auto dx = static_cast<std::int16_t>(pick(-1100 / step, 1100 / step) * step - tile_x * 32 % step);
+			const auto dy = static_cast<std::int16_t>(pick(-80, 80));
+			list.push_back({ tile_x, tile_y, dx, dy, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), mask });
+			expected.mask(tile_x * 32L + dx, tile_y * 32L + dy, width, height, mask);
+		}
+		SCOPED_TRACE("round " + std::to_string(round));
+		ASSERT_EQ(first_difference(build_bits(chunk_payload(objects(list))), expected.bytes()), "");
 	}
 }
 

@@ -6,24 +6,12 @@
 #include "chunk_payloads.hpp"
 #include "library_fixture.hpp"
 #include "qm_host/class_db.hpp"
+#include "wire_payloads.hpp"
 
 namespace qm::test {
 namespace {
 
 constexpr const char *kUnverified = "payload failed FlatBuffers verification";
-
-Bytes with_root_offset(Bytes bytes, std::uint32_t offset) {
-	for (int i = 0; i < 4; ++i) {
-		bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
-	}
-	return bytes;
-}
-
-Bytes with_size_prefix(Bytes bytes) {
-	const auto size = static_cast<std::uint32_t>(bytes.size());
-	bytes.insert(bytes.begin(), { static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), 0, 0 });
-	return bytes;
-}
 
 ChunkFields one_object() {
 	ChunkFields fields;

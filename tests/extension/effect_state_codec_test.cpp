@@ -5,6 +5,7 @@
 
 #include "effect_state_generated.h"
 #include "library_fixture.hpp"
+#include "wire_payloads.hpp"
 
 namespace qm::test {
 namespace {
@@ -42,32 +43,6 @@ Bytes effect_payload(std::uint8_t tag, bool with_message, PlayFields fields = {}
 	}
 	builder.Finish(envelope.Finish());
 	return Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
-}
-
-Bytes with_trailing_bytes(Bytes bytes) {
-	bytes.insert(bytes.end(), { 0xAB, 0xCD, 0xEF });
-	return bytes;
-}
-
-Bytes with_size_prefix(Bytes bytes) {
-	const auto size = static_cast<std::uint32_t>(bytes.size());
-	bytes.insert(bytes.begin(), { static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), 0, 0 });
-	return bytes;
-}
-
-Bytes with_root_offset(Bytes bytes, std::uint32_t offset) {
-	for (int i = 0; i < 4; ++i) {
-		bytes[i] = static_cast<std::uint8_t>(offset >> (8 * i));
-	}
-	return bytes;
-}
-
-// Every position moved by two: the tables lose their 4-byte alignment.
-Bytes shifted_by_two(const Bytes &bytes) {
-	const std::uint32_t root = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24);
-	Bytes shifted = with_root_offset(bytes, root + 2);
-	shifted.insert(shifted.begin() + 4, { 0, 0 });
-	return shifted;
 }
 
 // Hand-laid envelopes: root at 12, vtable at 4, message_type 1.
@@ -147,12 +122,7 @@ TEST_F(EffectStateCodecTest, RouteFrameDecodesOnlyItsOwnChannel) {
 }
 
 TEST_F(EffectStateCodecTest, SuccessfulRouteListsKeysInOrder) {
-	const Json answer = call_json("EffectStateCodec", "route_frame", { Variant(std::int64_t(23)), bytes_value(effect_payload(1, true)) });
-	std::vector<std::string> keys;
-	for (const auto &item : answer["result"].items()) {
-		keys.push_back(item.key());
-	}
-	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
+	EXPECT_EQ(routed_keys("EffectStateCodec", 23, effect_payload(1, true)), (std::vector<std::string>{ "ok", "error", "kind", "effect_id", "target", "routed" }));
 }
 
 TEST_F(EffectStateCodecTest, DecodeCostsAFixedNumberOfInterfaceCalls) {

@@ -260,14 +260,7 @@ class EntityStateDecodeTest : public LibraryTest {
 protected:
 	void expect_decodes(const std::vector<DecodeCase> &cases) { LibraryTest::expect_decodes("EntityStateCodec", cases); }
 
-	std::vector<std::string> routed_keys(const Bytes &payload) {
-		const Json answer = call_json("EntityStateCodec", "route_frame", { Variant(std::int64_t(4)), bytes_value(payload) });
-		std::vector<std::string> keys;
-		for (const auto &item : answer["result"].items()) {
-			keys.push_back(item.key());
-		}
-		return keys;
-	}
+	std::vector<std::string> routed_keys(const Bytes &payload) { return LibraryTest::routed_keys("EntityStateCodec", 4, payload); }
 };
 
 TEST_F(EntityStateDecodeTest, MessagesGiveEveryKeyWhateverTheirFlags) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "library_fixture.hpp"
-#include "qm_host/class_db.hpp"
 #include "ride_state_payloads.hpp"
+#include "script_api.hpp"
 
 namespace qm::test {
 namespace {
@@ -86,76 +86,38 @@ TEST_F(RideStateDecodeTest, RouteFrameDecodesOnlyChannel16) {
 }
 
 TEST_F(RideStateDecodeTest, RoutedResultListsKeysInOrder) {
-	const Json answer = call_json("RideStateCodec", "route_frame", { Variant(std::int64_t(16)), bytes_value(ride_state_payload(1, RideStateFields{})) });
-	std::vector<std::string> keys;
-	for (const auto &item : answer["result"].items()) {
-		keys.push_back(item.key());
-	}
-	EXPECT_EQ(keys, (std::vector<std::string>{ "ok", "error", "kind", "available", "riding", "ride_kind", "can_pass", "refusal", "needs_badges", "routed" }));
+	EXPECT_EQ(routed_keys("RideStateCodec", 16, ride_state_payload(1, RideStateFields{})), (std::vector<std::string>{ "ok", "error", "kind", "available", "riding", "ride_kind", "can_pass", "refusal", "needs_badges", "routed" }));
 }
 
 TEST_F(RideStateDecodeTest, ScriptApiListsMethodsThenTheFourEnumerations) {
-	const host::ExtensionClass *codec = host::find_extension_class("RideStateCodec");
-	ASSERT_NE(codec, nullptr);
-	EXPECT_TRUE(codec->is_abstract());
-	struct MethodShape {
-		std::string name;
-		std::vector<std::string> arguments;
-		GDExtensionVariantType result;
-	};
-	const std::vector<MethodShape> expected_methods = {
-		{ "encode_ride", { "action" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
-		{ "encode_register", { "kind", "instance" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
-		{ "decode", { "bytes" }, GDEXTENSION_VARIANT_TYPE_DICTIONARY },
-		{ "route_frame", { "channel", "payload" }, GDEXTENSION_VARIANT_TYPE_DICTIONARY },
-		{ "encode_ride_state", { "fields" }, GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY },
-	};
-	ASSERT_EQ(codec->methods.size(), expected_methods.size());
-	for (std::size_t i = 0; i < expected_methods.size(); ++i) {
-		const host::ExtensionMethod &method = codec->methods[i];
-		SCOPED_TRACE(expected_methods[i].name);
-		EXPECT_EQ(method.name, expected_methods[i].name);
-		EXPECT_TRUE(method.is_static());
-		EXPECT_TRUE(method.default_arguments.empty());
-		EXPECT_EQ(method.return_info.type, expected_methods[i].result);
-		std::vector<std::string> arguments;
-		for (const host::PropertyDescription &argument : method.arguments) {
-			arguments.push_back(argument.name);
-		}
-		EXPECT_EQ(arguments, expected_methods[i].arguments);
-	}
-
-	struct ConstantShape {
-		std::string enum_name;
-		std::string name;
-		std::int64_t value;
-	};
-	const std::vector<ConstantShape> expected_constants = {
-		{ "RideStateCodec.IntentKind", "INTENT_NONE", 0 },
-		{ "RideStateCodec.IntentKind", "RIDE", 1 },
-		{ "RideStateCodec.IntentKind", "REGISTER", 2 },
-		{ "RideStateCodec.StateKind", "NONE", 0 },
-		{ "RideStateCodec.StateKind", "RIDE_STATE", 1 },
-		{ "RideStateCodec.Action", "TOGGLE", 0 },
-		{ "RideStateCodec.Action", "DISMOUNT", 1 },
-		{ "RideStateCodec.Refusal", "REFUSAL_NONE", 0 },
-		{ "RideStateCodec.Refusal", "NO_RIDE_CHOSEN", 1 },
-		{ "RideStateCodec.Refusal", "INDOORS", 2 },
-		{ "RideStateCodec.Refusal", "IN_ENGAGEMENT", 3 },
-		{ "RideStateCodec.Refusal", "FAINTED", 4 },
-		{ "RideStateCodec.Refusal", "NEEDS_BADGES", 5 },
-		{ "RideStateCodec.Refusal", "CARRYING_YOU", 6 },
-		{ "RideStateCodec.Refusal", "FISHING", 7 },
-	};
-	ASSERT_EQ(codec->constants.size(), expected_constants.size());
-	for (std::size_t i = 0; i < expected_constants.size(); ++i) {
-		const host::ExtensionConstant &constant = codec->constants[i];
-		SCOPED_TRACE(expected_constants[i].name);
-		EXPECT_EQ(constant.enum_name, expected_constants[i].enum_name);
-		EXPECT_EQ(constant.name, expected_constants[i].name);
-		EXPECT_EQ(constant.value, expected_constants[i].value);
-		EXPECT_FALSE(constant.bitfield);
-	}
+	constexpr auto kInt = GDEXTENSION_VARIANT_TYPE_INT;
+	constexpr auto kBytes = GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY;
+	constexpr auto kDictionary = GDEXTENSION_VARIANT_TYPE_DICTIONARY;
+	expect_static_api("RideStateCodec",
+			{
+					{ "encode_ride", { { "action", kInt } }, kBytes },
+					{ "encode_register", { { "kind", GDEXTENSION_VARIANT_TYPE_STRING }, { "instance", kInt } }, kBytes },
+					{ "decode", { { "bytes", kBytes } }, kDictionary },
+					{ "route_frame", { { "channel", kInt }, { "payload", kBytes } }, kDictionary },
+					{ "encode_ride_state", { { "fields", kDictionary } }, kBytes },
+			},
+			{
+					{ "RideStateCodec.IntentKind", "INTENT_NONE", 0 },
+					{ "RideStateCodec.IntentKind", "RIDE", 1 },
+					{ "RideStateCodec.IntentKind", "REGISTER", 2 },
+					{ "RideStateCodec.StateKind", "NONE", 0 },
+					{ "RideStateCodec.StateKind", "RIDE_STATE", 1 },
+					{ "RideStateCodec.Action", "TOGGLE", 0 },
+					{ "RideStateCodec.Action", "DISMOUNT", 1 },
+					{ "RideStateCodec.Refusal", "REFUSAL_NONE", 0 },
+					{ "RideStateCodec.Refusal", "NO_RIDE_CHOSEN", 1 },
+					{ "RideStateCodec.Refusal", "INDOORS", 2 },
+					{ "RideStateCodec.Refusal", "IN_ENGAGEMENT", 3 },
+					{ "RideStateCodec.Refusal", "FAINTED", 4 },
+					{ "RideStateCodec.Refusal", "NEEDS_BADGES", 5 },
+					{ "RideStateCodec.Refusal", "CARRYING_YOU", 6 },
+					{ "RideStateCodec.Refusal", "FISHING", 7 },
+			});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Ride payloads for tests, laid out by the wire format's own field offsets
-// rather than the generated builders, and a reader of encoded ride payloads
-// by the same offsets.
+// rather than the generated builders.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +9,14 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include "envelope_payloads.hpp"
+
 namespace qm::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Field offsets (voffsets) of the ride tables.
 namespace ride_wire {
-namespace envelope {
-constexpr flatbuffers::voffset_t message_type = 4, message = 6;
-}
 namespace state {
 constexpr flatbuffers::voffset_t available = 4, riding = 6, ride_kind = 8, can_pass = 10, refusal = 12, needs_badges = 14;
 }
@@ -47,7 +45,6 @@ struct RideStateFields {
 // A state envelope: tag 0 leaves message_type out; without a message the
 // envelope holds only the tag.
 inline Bytes ride_state_payload(std::uint8_t tag, std::optional<RideStateFields> message) {
-	namespace e = ride_wire::envelope;
 	namespace s = ride_wire::state;
 	flatbuffers::FlatBufferBuilder builder(1024);
 	flatbuffers::Offset<void> table;
@@ -81,38 +78,7 @@ inline Bytes ride_state_payload(std::uint8_t tag, std::optional<RideStateFields>
 		}
 		table = flatbuffers::Offset<void>(builder.EndTable(start));
 	}
-	const auto start = builder.StartTable();
-	if (message) {
-		builder.AddOffset(e::message, table);
-	}
-	builder.AddElement<std::uint8_t>(e::message_type, tag, 0);
-	builder.Finish(flatbuffers::Offset<void>(builder.EndTable(start)));
-	return Bytes(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
+	return finish_envelope_bytes(builder, tag, table);
 }
-
-// Reads an encoded envelope by field offsets; the caller has checked that
-// the bytes verify.
-class EncodedEnvelope {
-public:
-	explicit EncodedEnvelope(const Bytes &bytes) : root_(flatbuffers::GetRoot<flatbuffers::Table>(bytes.data())) {}
-
-	bool has_tag() const { return root_->CheckField(ride_wire::envelope::message_type); }
-	std::uint8_t tag() const { return root_->GetField<std::uint8_t>(ride_wire::envelope::message_type, 0); }
-	const flatbuffers::Table *message() const { return root_->GetPointer<const flatbuffers::Table *>(ride_wire::envelope::message); }
-
-	// The voffsets present in a table, in ascending order.
-	static std::vector<int> fields(const flatbuffers::Table *table) {
-		std::vector<int> present;
-		for (flatbuffers::voffset_t field = 4; field < 64; field += 2) {
-			if (table->CheckField(field)) {
-				present.push_back(field);
-			}
-		}
-		return present;
-	}
-
-private:
-	const flatbuffers::Table *root_;
-};
 
 } // namespace qm::test

@@ -46,10 +46,10 @@ TEST(Qmhost, AnswersOneLinePerRequest) {
 			"{\"call\": \"FakeCodec.warn\"}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
-			"{\"result\":42,\"warnings\":[],\"errors\":[]}\n"
-			"{\"result\":42,\"warnings\":[],\"errors\":[]}\n"
-			"{\"call_error\":\"Invalid call to function 'echo' in base 'FakeCodec'. Expected 1 argument(s).\"}\n"
-			"{\"result\":null,\"warnings\":[\"a1\"],\"errors\":[]}\n");
+			"{\"result\":42,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
+			"{\"result\":42,\"warnings\":[],\"errors\":[],\"interface_calls\":0}\n"
+			"{\"call_error\":\"Invalid call to function 'echo' in base 'FakeCodec'. Expected 1 argument(s).\",\"interface_calls\":0}\n"
+			"{\"result\":null,\"warnings\":[\"a1\"],\"errors\":[],\"interface_calls\":14}\n");
 }
 
 TEST(Qmhost, ARefusedLoadPrintsTheReasonAndAnswersNothing) {
@@ -62,7 +62,7 @@ TEST(Qmhost, ARefusedLoadPrintsTheReasonAndAnswersNothing) {
 TEST(Qmhost, ALeakFailsTheRunAfterTheAnswers) {
 	const QmhostRun run = run_qmhost("", "{\"call\": \"FakeCodec.leak\"}\n");
 	EXPECT_NE(run.status, 0);
-	EXPECT_EQ(run.out, "{\"result\":null,\"warnings\":[],\"errors\":[]}\n");
+	EXPECT_EQ(run.out, "{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n");
 	EXPECT_NE(run.err.find("leaked 1 Callable"), std::string::npos) << run.err;
 }
 

@@ -110,6 +110,37 @@ TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
 	}
 }
 
+TEST_F(Variants, StringsBecomeIntsAsTheEngineReadsTheirDigits) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	const struct {
+		const char *text;
+		int64_t value;
+		const char *error; // printed by the conversion, or null
+	} cases[] = {
+		{ "42", 42, nullptr },
+		{ "-17", -17, nullptr },
+		{ "", 0, nullptr },
+		{ "12.9", 12, nullptr },
+		{ "a1b2", 12, nullptr },
+		{ "7-3", 73, nullptr },
+		{ "0-5", -5, nullptr },
+		{ "--5", 5, nullptr },
+		{ "9223372036854775807", INT64_MAX, nullptr },
+		{ "-9223372036854775808", INT64_MIN, nullptr },
+		{ "92233720368547758070", INT64_MAX, "Cannot represent 92233720368547758070 as a 64-bit signed integer, since the value is too large." },
+		{ "-92233720368547758090", INT64_MIN, "Cannot represent -92233720368547758090 as a 64-bit signed integer, since the value is too small." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		clear_messages();
+		Variant text(c.text);
+		int64_t value = 0;
+		to(GDEXTENSION_VARIANT_TYPE_INT)(&value, &text);
+		EXPECT_EQ(value, c.value);
+		EXPECT_EQ(messages().errors, c.error ? std::vector<std::string>{ c.error } : std::vector<std::string>{});
+	}
+}
+
 TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
 	HostObject *object = make_object(*find_engine_class("RefCounted"));
 	auto from = get_proc<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");

@@ -43,6 +43,16 @@ host::CallOutcome fuzz_call(const char *class_name, const char *method, const st
 	return outcome;
 }
 
+host::CallOutcome fuzz_decode_and_route(const FuzzChannel &channel, const host::Variant &payload) {
+	host::CallOutcome decoded = fuzz_call(channel.codec, "decode", { payload });
+	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
+	host::Json expected_route = host::json_from_variant(decoded.result);
+	expected_route["routed"] = true;
+	fuzz_check(host::json_from_variant(fuzz_call(channel.codec, "route_frame", { host::Variant(channel.number), payload }).result) == expected_route);
+	fuzz_check(host::json_from_variant(fuzz_call(channel.codec, "route_frame", { host::Variant(channel.number + 1), payload }).result) == host::Json{ { "routed", false } });
+	return decoded;
+}
+
 host::Json json_of(const bind::Variant &value) {
 	static_assert(sizeof(bind::Variant) == sizeof(host::Variant));
 	return host::json_from_variant(*reinterpret_cast<const host::Variant *>(value.ptr()));

@@ -14,6 +14,7 @@ host::Host &in_process_library();
 
 } // namespace qm::test
 
+#include <cstdint>
 #include <vector>
 
 #include "qm_bind/variant.hpp"
@@ -29,6 +30,18 @@ void fuzz_check(bool condition);
 // call must not be refused, and nothing may be printed but the engine's own
 // report of a string that is not UTF-8 (the library itself prints nothing).
 host::CallOutcome fuzz_call(const char *class_name, const char *method, const std::vector<host::Variant> &args);
+
+// A codec and its channel, for fuzz targets that choose one by a byte.
+struct FuzzChannel {
+	const char *codec;
+	std::int64_t number;
+};
+
+// Decodes the payload with the codec, which must answer with a Dictionary and
+// push nothing, and checks route_frame: on the codec's channel the same
+// answer with `routed` added, on the next channel only {routed: false}.
+// Returns the decode call's outcome.
+host::CallOutcome fuzz_decode_and_route(const FuzzChannel &channel, const host::Variant &payload);
 
 // A library value as the host's JSON encoding: the library's values are the
 // host's own, seen through the interface's opaque layout.

@@ -1,5 +1,6 @@
 #include "library_fixture.hpp"
 
+
 namespace qm::test {
 
 const char *library_path() {
@@ -12,6 +13,13 @@ Json failure(const std::string &text) {
 
 Json routed(Json result) {
 	result["routed"] = true;
+	return result;
+}
+
+Json with_values(Json result, const Json &changes) {
+	for (const auto &item : changes.items()) {
+		result[item.key()] = item.value();
+	}
 	return result;
 }
 
@@ -94,6 +102,19 @@ std::string LibraryTest::refusal_reason(const std::string &class_name, const std
 	return warning.substr(prefix.size());
 }
 
+Bytes LibraryTest::encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
+	const host::CallOutcome outcome = call(class_name, method, args);
+	EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front();
+	EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	const Bytes bytes = bytes_of(outcome.result);
+	EXPECT_FALSE(bytes.empty()) << class_name << "." << method << " gave no bytes";
+	return bytes;
+}
+
+Json LibraryTest::decoded(const std::string &class_name, const Bytes &payload) {
+	return call_json(class_name, "decode", { bytes_value(payload) })["result"];
+}
+
 void LibraryTest::expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases) {
 	for (const DecodeCase &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -110,6 +131,15 @@ void LibraryTest::expect_routes(const std::string &class_name, const std::vector
 		const Json answer = call_json(class_name, "route_frame", { Variant(c.channel), bytes_value(c.payload) });
 		EXPECT_EQ(answer["result"], c.expected);
 	}
+}
+
+std::vector<std::string> LibraryTest::routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload) {
+	const Json answer = call_json(class_name, "route_frame", { Variant(channel), bytes_value(payload) });
+	std::vector<std::string> keys;
+	for (const auto &item : answer["result"].items()) {
+		keys.push_back(item.key());
+	}
+	return keys;
 }
 
 } // namespace qm::test

@@ -29,6 +29,9 @@ using Bytes = std::vector<std::uint8_t>;
 Json failure(const std::string &text);
 // The result with routed = true appended, as route_frame gives it.
 Json routed(Json result);
+// The result with the values of `changes` put under their keys: a key that
+// the result holds keeps its place.
+Json with_values(Json result, const Json &changes);
 
 // A payload and the decode result it must give.
 struct DecodeCase {
@@ -73,11 +76,17 @@ protected:
 	// The refusal's reason: its warning without "wire encode refused: "
 	// (a warning without that prefix fails the test); empty as above.
 	std::string refusal_reason(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The bytes of an encoder's call that must succeed: bytes given, no warning.
+	Bytes encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
+	// The result of the class's decode of the payload.
+	Json decoded(const std::string &class_name, const Bytes &payload);
 	// Runs each case through the class's decode (both call paths): the result
 	// must be the expected one, with nothing printed or pushed.
 	void expect_decodes(const std::string &class_name, const std::vector<DecodeCase> &cases);
 	// Runs each case through the class's route_frame.
 	void expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases);
+	// The keys, in order, of the class's route_frame result for the frame.
+	std::vector<std::string> routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload);
 
 	std::unique_ptr<host::Host> host_;
 };

@@ -1,6 +1,6 @@
 #include "codecs/player/effect_state_codec.hpp"
 
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_values.hpp"
 #include "effect_state_generated.h"
 #include "qm_bind/slot_write.hpp"
@@ -27,19 +27,12 @@ constexpr MemberDecoder kMembers[] = {
 	{ EffectStateCodec::PLAY, "EffectPlayState envelope with no payload", &decode_play },
 };
 
+using EffectMethods = StateCodecMethods<wire::EffectStateEnvelope, kEffectChannel, kMembers>;
+
 } // namespace
 
-bind::Dictionary EffectStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::EffectStateEnvelope>(kEffectChannel, kMembers, bytes);
-}
-
-bind::Dictionary EffectStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::EffectStateEnvelope>(kEffectChannel, kMembers, channel, payload);
-}
-
 void EffectStateCodec::bind_methods(bind::ClassBinder<EffectStateCodec> &binder) {
-	binder.static_method<&EffectStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&EffectStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	EffectMethods::bind(binder);
 	binder.constant("NONE", NONE);
 	binder.constant("PLAY", PLAY);
 }

@@ -19,9 +19,9 @@ public:
 
 	static constexpr std::int64_t kChannel = 23;
 
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<EffectStateCodec> &binder);
 };
 

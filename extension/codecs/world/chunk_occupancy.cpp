@@ -30,7 +30,8 @@ bind::Dictionary ChunkOccupancy::build(const bind::PackedByteArray &chunk_bytes)
 	if (!verified.ok()) {
 		return make_error_result(verified.error());
 	}
-	// The grid is drawn straight into the result's array.
+	// The grid is drawn straight into the result's array, which the engine
+	// zeroes as it resizes it.
 	bind::PackedByteArray bits;
 	build_occupancy_grid(*verified.value(), OccupancyCells(bits.fill(OCCUPANCY_BYTES).data(), kOccupancyBytes));
 

@@ -1,21 +1,13 @@
 #include "codecs/world/entity_state_codec.hpp"
 
 #include "codecs/world/entity_state_decoding.hpp"
+#include "core/state_codec_methods.hpp"
 #include "entity_state_generated.h"
 
 namespace qm::client_native {
 
-bind::Dictionary EntityStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::EntityStateEnvelope>(kEntityStateChannel, entity_state_members(), bytes);
-}
-
-bind::Dictionary EntityStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::EntityStateEnvelope>(kEntityStateChannel, entity_state_members(), channel, payload);
-}
-
 void EntityStateCodec::bind_methods(bind::ClassBinder<EntityStateCodec> &binder) {
-	binder.static_method<&EntityStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&EntityStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	StateCodecMethods<wire::EntityStateEnvelope, kEntityStateChannel, kEntityStateMembers>::bind(binder);
 	binder.static_method<&EntityStateCodec::encode_snapshot>("encode_snapshot", { "fields" });
 	binder.static_method<&EntityStateCodec::encode_delta>("encode_delta", { "fields" });
 	binder.static_method<&EntityStateCodec::encode_despawn>("encode_despawn", { "entity", "reason" });

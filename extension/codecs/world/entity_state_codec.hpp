@@ -81,13 +81,13 @@ public:
 
 	static constexpr std::int64_t kChannel = 4;
 
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 	static bind::PackedByteArray encode_snapshot(const bind::Dictionary &fields);
 	static bind::PackedByteArray encode_delta(const bind::Dictionary &fields);
 	static bind::PackedByteArray encode_despawn(const bind::Dictionary &entity, std::int64_t reason);
 	static bind::PackedByteArray encode_batch(const bind::Dictionary &batch);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<EntityStateCodec> &binder);
 };
 

@@ -173,8 +173,6 @@ constexpr MemberDecoder kMembers[] = {
 
 const StateChannel kEntityStateChannel{ EntityStateCodec::kChannel, "entity state envelope with message_type NONE", "unknown EntityStateMessage kind " };
 
-std::span<const MemberDecoder> entity_state_members() {
-	return kMembers;
-}
+const std::span<const MemberDecoder> kEntityStateMembers{ kMembers };
 
 } // namespace qm::client_native

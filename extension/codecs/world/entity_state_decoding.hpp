@@ -11,6 +11,6 @@ namespace qm::client_native {
 extern const StateChannel kEntityStateChannel;
 
 // Snapshot, delta, despawn and batch, by their message types 1 to 4.
-std::span<const MemberDecoder> entity_state_members();
+extern const std::span<const MemberDecoder> kEntityStateMembers;
 
 } // namespace qm::client_native

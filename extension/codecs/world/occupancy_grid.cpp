@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kTileCount = static_cast<std::size_t>(kChunkTiles * kChunkTiles);
 constexpr std::int64_t kTileRowBytes = kTileCells / 8;
-// Mask rows are drawn one 64-bit word of a grid row (64 cells) at a time.
+// Mask rows are drawn in runs of one 64-bit grid word's worth of cells.
 constexpr std::uint64_t kWordCells = 64;
 
 using Cells = OccupancyCells;
@@ -39,8 +39,13 @@ void draw_tiles(const flatbuffers::Vector<std::uint8_t> &flags, Cells grid) {
 		const std::int64_t tile_y = static_cast<std::int64_t>(tile / kChunkTiles);
 		const std::int64_t bytes = static_cast<std::int64_t>(run_end - tile) * kTileRowBytes;
 		std::uint8_t *first = grid.data() + tile_y * kTileCells * kGridRowBytes + tile_x * kTileRowBytes;
-		for (std::int64_t row = 0; row < kTileCells; ++row) {
-			std::fill_n(first + row * kGridRowBytes, bytes, std::uint8_t{ 0xFF });
+		if (bytes == kGridRowBytes) {
+			// A whole tile row: its cell rows follow each other in the grid.
+			std::memset(first, 0xFF, static_cast<std::size_t>(kTileCells * kGridRowBytes));
+		} else {
+			for (std::int64_t row = 0; row < kTileCells; ++row) {
+				std::memset(first + row * kGridRowBytes, 0xFF, static_cast<std::size_t>(bytes));
+			}
 		}
 		tile = run_end;
 	}
@@ -72,22 +77,33 @@ void store_word(std::uint8_t *bytes, std::uint64_t word) {
 // `count` (1 to 64) bits of the mask from bit `first` on, least significant
 // first. All of them lie inside the mask; bytes past its end are never read.
 std::uint64_t read_mask_bits(std::span<const std::uint8_t> mask, std::uint64_t first, std::uint64_t count) {
-	const std::span<const std::uint8_t> rest = mask.subspan(static_cast<std::size_t>(first / 8));
-	const std::uint64_t shift = first % 8;
-	std::uint64_t word = 0;
-	if (rest.size() >= sizeof(word)) {
-		word = load_word(rest.data());
-	} else {
-		for (std::size_t i = 0; i < rest.size(); ++i) {
-			word |= std::uint64_t{ rest[i] } << (8 * i);
-		}
-	}
-	word >>= shift;
 	// A run that starts inside a byte can need up to 7 bits of a ninth byte.
-	if (shift + count > 64) {
-		word |= std::uint64_t{ rest[sizeof(word)] } << (64 - shift);
+	constexpr std::size_t kRunBytes = sizeof(std::uint64_t) + 1;
+	const auto byte = static_cast<std::size_t>(first / 8);
+	const std::uint64_t shift = first % 8;
+	const std::uint8_t *source = mask.data() + byte;
+	std::uint8_t tail[kRunBytes] = {};
+	if (mask.size() - byte < kRunBytes) {
+		// Near the mask's end: the bytes that remain, zeros after them.
+		std::copy(mask.begin() + static_cast<std::ptrdiff_t>(byte), mask.end(), tail);
+		source = tail;
+	}
+	std::uint64_t word = load_word(source) >> shift;
+	if (shift != 0) {
+		word |= std::uint64_t{ source[kRunBytes - 1] } << (64 - shift);
 	}
 	return count == 64 ? word : word & ((std::uint64_t{ 1 } << count) - 1);
+}
+
+// ORs a run of cells into the grid: `word` holds the run's first cell at
+// bit `offset`, and what does not fit spills into the word after it (which
+// exists whenever anything spills, since runs end inside the grid).
+void or_run(std::uint8_t *word, std::uint64_t offset, std::uint64_t bits) {
+	store_word(word, load_word(word) | (bits << offset));
+	const std::uint64_t spill = offset == 0 ? 0 : bits >> (kWordCells - offset);
+	if (spill != 0) {
+		store_word(word + 8, load_word(word + 8) | spill);
+	}
 }
 
 void draw_object(const wire::ChunkObject &object, Cells grid) {
@@ -116,23 +132,28 @@ void draw_object(const wire::ChunkObject &object, Cells grid) {
 		return;
 	}
 
-	// Inside the grid every position is non-negative.
+	// Inside the grid every position is non-negative. Each row is read in
+	// runs of up to 64 mask bits; every run of every row starts at the same
+	// bit of its grid word, so it lands in that word and the one after it.
 	const auto x_begin = static_cast<std::uint64_t>(x0 + column_begin);
-	const auto x_end = static_cast<std::uint64_t>(x0 + column_end);
-	for (std::int64_t j = row_begin; j < row_end; ++j) {
-		std::uint8_t *row = grid.data() + (y0 + j) * kGridRowBytes;
-		// The mask bit of the row's first cell inside the grid.
-		const std::uint64_t row_bit = static_cast<std::uint64_t>(j) * width + static_cast<std::uint64_t>(column_begin);
-		std::uint64_t x = x_begin;
-		while (x < x_end) {
-			const std::uint64_t offset = x % kWordCells;
-			const std::uint64_t count = std::min(x_end - x, kWordCells - offset);
-			const std::uint64_t bits = read_mask_bits(mask, row_bit + (x - x_begin), count);
-			if (bits != 0) {
-				std::uint8_t *word = row + x / kWordCells * 8;
-				store_word(word, load_word(word) | (bits << offset));
-			}
-			x += count;
+	const auto visible = static_cast<std::uint64_t>(column_end - column_begin);
+	const std::uint64_t offset = x_begin % kWordCells;
+	std::uint8_t *row_word = grid.data() + (y0 + row_begin) * kGridRowBytes + static_cast<std::int64_t>(x_begin / kWordCells * 8);
+	// The mask bit of each row's first cell inside the grid.
+	std::uint64_t row_bit = static_cast<std::uint64_t>(row_begin) * width + static_cast<std::uint64_t>(column_begin);
+	std::int64_t j = row_begin;
+	if (visible <= kWordCells && width % 8 == 0 && row_bit % 8 == 0) {
+		// Rows of whole mask bytes, one run each: a plain load of the mask
+		// per row, while a whole word lies before the mask's end.
+		const std::uint64_t run_mask = visible == kWordCells ? ~std::uint64_t{ 0 } : (std::uint64_t{ 1 } << visible) - 1;
+		for (; j < row_end && row_bit / 8 + sizeof(std::uint64_t) <= mask.size(); ++j, row_bit += width, row_word += kGridRowBytes) {
+			or_run(row_word, offset, load_word(mask.data() + row_bit / 8) & run_mask);
+		}
+	}
+	for (; j < row_end; ++j, row_bit += width, row_word += kGridRowBytes) {
+		std::uint8_t *word = row_word;
+		for (std::uint64_t done = 0; done < visible; done += kWordCells, word += 8) {
+			or_run(word, offset, read_mask_bits(mask, row_bit + done, std::min(kWordCells, visible - done)));
 		}
 	}
 }
@@ -140,7 +161,6 @@ void draw_object(const wire::ChunkObject &object, Cells grid) {
 } // namespace
 
 void build_occupancy_grid(const wire::ChunkPayload &chunk, OccupancyCells cells) {
-	std::fill(cells.begin(), cells.end(), std::uint8_t{ 0 });
 	if (const wire::ChunkTileLayer *tiles = chunk.tile_layer(); tiles != nullptr && tiles->tile_flags() != nullptr) {
 		draw_tiles(*tiles->tile_flags(), cells);
 	}

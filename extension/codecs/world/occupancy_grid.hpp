@@ -20,9 +20,10 @@ inline constexpr std::size_t kOccupancyBytes = static_cast<std::size_t>(kGridRow
 // Cell (x, y) is bit x % 8 of byte y * 128 + x / 8; a set bit is occupied.
 using OccupancyCells = std::span<std::uint8_t, kOccupancyBytes>;
 
-// Clears `grid` and draws a verified chunk into it. Whatever its objects
-// claim, only cells inside the grid are written and nothing is allocated;
-// objects whose size and mask disagree are skipped.
+// Draws a verified chunk into `grid`, which must hold zeros only (as an
+// engine byte array does when it has just been resized). Whatever its
+// objects claim, only cells inside the grid are written and nothing is
+// allocated; objects whose size and mask disagree are skipped.
 void build_occupancy_grid(const wire::ChunkPayload &chunk, OccupancyCells grid);
 
 } // namespace qm::client_native

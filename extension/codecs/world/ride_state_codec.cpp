@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state_decoder.hpp"
+#include "core/state_codec_methods.hpp"
 #include "core/wire_builder.hpp"
 #include "core/wire_dict_reader.hpp"
 #include "core/wire_values.hpp"
@@ -52,6 +52,8 @@ constexpr MemberDecoder kMembers[] = {
 	{ RideStateCodec::RIDE_STATE, "RideState envelope with no payload", &decode_ride_state },
 };
 
+using RideMethods = StateCodecMethods<wire::RideStateEnvelope, kRideChannel, kMembers>;
+
 // Wraps a finished intent table in the intent envelope and returns the payload.
 bind::PackedByteArray build_ride_intent(WireBuilder &builder, RideStateCodec::IntentKind kind, flatbuffers::Offset<void> intent) {
 	return finish_envelope(builder, static_cast<wire::RideIntentMessage>(kind), intent, &wire::CreateRideIntentEnvelope);
@@ -74,14 +76,6 @@ bind::PackedByteArray RideStateCodec::encode_register(const bind::String &kind, 
 	const auto wrapper = build_string_wrapper(builder, kind);
 	const auto intent = wire::CreateRideRegisterIntent(builder, wrapper, instance);
 	return build_ride_intent(builder, REGISTER, intent.Union());
-}
-
-bind::Dictionary RideStateCodec::decode(const bind::PackedByteArray &bytes) {
-	return decode_state<wire::RideStateEnvelope>(kRideChannel, kMembers, bytes);
-}
-
-bind::Dictionary RideStateCodec::route_frame(std::int64_t channel, const bind::PackedByteArray &payload) {
-	return route_state<wire::RideStateEnvelope>(kRideChannel, kMembers, channel, payload);
 }
 
 bind::PackedByteArray RideStateCodec::encode_ride_state(const bind::Dictionary &fields) {
@@ -110,8 +104,7 @@ bind::PackedByteArray RideStateCodec::encode_ride_state(const bind::Dictionary &
 void RideStateCodec::bind_methods(bind::ClassBinder<RideStateCodec> &binder) {
 	binder.static_method<&RideStateCodec::encode_ride>("encode_ride", { "action" });
 	binder.static_method<&RideStateCodec::encode_register>("encode_register", { "kind", "instance" });
-	binder.static_method<&RideStateCodec::decode>("decode", { "bytes" });
-	binder.static_method<&RideStateCodec::route_frame>("route_frame", { "channel", "payload" });
+	RideMethods::bind(binder);
 	binder.static_method<&RideStateCodec::encode_ride_state>("encode_ride_state", { "fields" });
 	binder.constant("INTENT_NONE", INTENT_NONE);
 	binder.constant("RIDE", RIDE);

@@ -46,11 +46,11 @@ public:
 	static bind::PackedByteArray encode_ride(std::int64_t action);
 	// A REGISTER intent; never refuses.
 	static bind::PackedByteArray encode_register(const bind::String &kind, std::int64_t instance);
-	static bind::Dictionary decode(const bind::PackedByteArray &bytes);
-	static bind::Dictionary route_frame(std::int64_t channel, const bind::PackedByteArray &payload);
 	// A RIDE_STATE message from the keys that decode returns.
 	static bind::PackedByteArray encode_ride_state(const bind::Dictionary &fields);
 
+	// Scripts also get decode (bytes) and route_frame (channel, payload): the
+	// wire layer's state codec methods over this channel, bound in bind_methods.
 	static void bind_methods(bind::ClassBinder<RideStateCodec> &binder);
 };
 
