@@ -105,8 +105,22 @@ for table in "${tables[@]}"; do
 	fi
 done
 
+# The script API listing as qmhost prints it.
+empty=$work/no-requests
+: > "$empty"
+run_host "$work/api.linux" "$empty" "$linux_host" --library "$linux_library" --print-api &
+run_host "$work/api.windows" "$empty" "$wine" "$windows_host" --library "$windows_library" --print-api
+wait
+if ! cmp -s "$work/api.linux.answers" "$work/api.windows.answers" || [[ $(cat "$work/api.linux.status") != 0 || $(cat "$work/api.windows.status") != 0 ]]; then
+	echo "FAIL: the script API listing differs under Windows (--print-api):" >&2
+	diff "$work/api.linux.answers" "$work/api.windows.answers" >&2 || true
+	failed=$((failed + 1))
+else
+	echo "ok: the script API listing (--print-api)"
+fi
+
 if ((failed)); then
-	echo "FAIL: $failed of ${#tables[@]} request tables answered differently under Windows" >&2
+	echo "FAIL: $failed of $((${#tables[@]} + 1)) comparisons found a difference under Windows" >&2
 	exit 1
 fi
-echo "Windows cases: ${#tables[@]} tables, $requests requests, every answer equal"
+echo "Windows cases: ${#tables[@]} tables, $requests requests and the script API listing, every answer equal"

@@ -90,13 +90,13 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"strings holding a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$strings\": [\"a\", 1]}]}", R"j({"error":"bad value: $strings item needs a text"})j"},
 		{"values nested too deep", "{\"call\": \"FakeCodec.add\", \"args\": [" + deep + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
 		{"a number past the range of a double", "{\"call\": \"FakeCodec.add\", \"args\": [1e999, 2]}", R"j({"error":"not JSON: a number is out of the range of a double"})j"},
-		{"an integer past 64 bits", "{\"call\": \"FakeCodec.add\", \"args\": [99999999999999999999, 2]}", R"j({"call_error":"Invalid type in function 'add' in base 'FakeCodec'. Cannot convert argument 1 from float to int."})j"},
+		{"an integer past 64 bits", "{\"call\": \"FakeCodec.add\", \"args\": [99999999999999999999, 2]}", R"j({"call_error":"Invalid type in function 'add' in base 'FakeCodec'. Cannot convert argument 1 from float to int.","interface_calls":1})j"},
 		{"an integer past the signed range", "{\"call\": \"FakeCodec.add\", \"args\": [18446744073709551615, 2]}", R"j({"error":"bad value: integer out of the 64-bit signed range"})j"},
-		{"a number id is echoed", "{\"id\": 7, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":7,"result":3,"warnings":[],"errors":[]})j"},
+		{"a number id is echoed", "{\"id\": 7, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":7,"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a text id is echoed with an error", "{\"id\": \"b\", \"call\": 5}", R"j({"id":"b","error":"\"call\" needs Class.method"})j"},
 		{"an id that is a list", "{\"id\": [1], \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
-		{"an expectation is not part of the request", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2], \"expect\": {\"result\": 4}}", R"j({"result":3,"warnings":[],"errors":[]})j"},
-		{"a line ended by CR LF", "{\"call\": \"FakeCodec.add\", \"args\": [2, 2]}\r", R"j({"result":4,"warnings":[],"errors":[]})j"},
+		{"an expectation is not part of the request", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2], \"expect\": {\"result\": 4}}", R"j({"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
+		{"a line ended by CR LF", "{\"call\": \"FakeCodec.add\", \"args\": [2, 2]}\r", R"j({"result":4,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"an end-of-file byte of Windows text files", "\x1a", R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
 	};
 	std::string input;
@@ -128,16 +128,16 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"load\": {\"legacy\": true}}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
-			"{\"result\":null,\"warnings\":[],\"errors\":[]}\n"
+			"{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n"
 			"{\"result\":{\"unloaded\":[\"leaked 1 Callable\"],\"loaded\":false,"
 			"\"load_error\":\"GDExtension initialization function 'quillmere_native_init' returned an error.\",\"output\":\"\"},"
 			"\"warnings\":[],\"errors\":[\"engine too old\"]}\n"
-			"{\"call_error\":\"Identifier \\\"FakeCodec\\\" not declared in the current scope.\"}\n"
+			"{\"call_error\":\"Identifier \\\"FakeCodec\\\" not declared in the current scope.\",\"interface_calls\":0}\n"
 			"{\"result\":{\"unloaded\":[],\"loaded\":false,"
 			"\"load_error\":\"GDExtension initialization function 'quillmere_native_init' returned an error.\",\"output\":\"ERROR: Unable to load GDExtension interface function print_error().\\n\"},"
 			"\"warnings\":[],\"errors\":[]}\n"
 			"{\"id\":3,\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
-			"{\"result\":3,\"warnings\":[],\"errors\":[]}\n"
+			"{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
 			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
 			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n");
 }
