@@ -91,13 +91,16 @@ for table in "${tables[@]}"; do
 	requests=$((requests + lines))
 	table_failed=0
 	scripts/compare-answers.sh "$table" "$run.linux.answers" "$run.windows.answers" || table_failed=1
-	for host in linux windows; do
-		if [[ $(cat "$run.$host.status") != 0 ]]; then
+	# A run that ends in failure (the shutdown check, a crash) must end the
+	# same way on both hosts, with the same report.
+	if ! cmp -s "$run.linux.status" "$run.windows.status" ||
+		{ [[ $(cat "$run.linux.status") != 0 ]] && ! cmp -s "$run.linux.messages" "$run.windows.messages"; }; then
+		for host in linux windows; do
 			echo "$table: qmhost on $host exited with $(cat "$run.$host.status"):" >&2
 			sed 's/^/  /' "$run.$host.messages" >&2
-			table_failed=1
-		fi
-	done
+		done
+		table_failed=1
+	fi
 	if ((table_failed)); then
 		failed=$((failed + 1))
 	else
