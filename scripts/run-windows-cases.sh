@@ -59,7 +59,9 @@ for program in "$transcripts"/*/; do
 	[[ -d $program ]] || continue
 	table=$work/tables/$(basename "$program").jsonl
 	find "$program" -name '*.jsonl' -print0 | sort -z | xargs -0 -r cat > "$table"
-	[[ -s $table ]] && tables+=("$table")
+	if [[ -s $table ]]; then
+		tables+=("$table")
+	fi
 done
 while IFS= read -r -d '' table; do
 	tables+=("$table")
