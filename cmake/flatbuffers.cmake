@@ -2,12 +2,9 @@
 # machine, and the header-only runtime is copied into the build tree so that a
 # cross build sees those headers without the rest of the system include tree.
 find_program(QM_FLATC flatc REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/header_copy.cmake)
 set(QM_FLATBUFFERS_HEADERS "/usr/include/flatbuffers" CACHE PATH "Directory of the FlatBuffers runtime headers")
-if(NOT EXISTS "${QM_FLATBUFFERS_HEADERS}/flatbuffers.h")
-	message(FATAL_ERROR "FlatBuffers headers not found in ${QM_FLATBUFFERS_HEADERS}")
-endif()
-set(QM_FLATBUFFERS_INCLUDE "${CMAKE_BINARY_DIR}/flatbuffers_include")
-file(COPY "${QM_FLATBUFFERS_HEADERS}" DESTINATION "${QM_FLATBUFFERS_INCLUDE}")
+qm_copy_header_tree(QM_FLATBUFFERS_INCLUDE "${QM_FLATBUFFERS_HEADERS}" flatbuffers.h)
 
 # qm_compile_schemas(TARGET_VAR SCHEMA_DIR OUTPUT_DIR SCHEMAS...) compiles each
 # schema with flatc and sets TARGET_VAR to the list of generated headers.

@@ -8,6 +8,7 @@ packages=(
 	g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 	libmbedtls-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
 	binutils
+	wine64
 )
 
 missing=()

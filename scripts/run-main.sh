@@ -13,7 +13,7 @@ jobs=$(nproc)
 cmake --preset linux-release
 cmake --build --preset linux-release -j "$jobs" --target quillmere_native qmhost
 cmake --preset windows-x86_64
-cmake --build --preset windows-x86_64 -j "$jobs"
+cmake --build --preset windows-x86_64 -j "$jobs" --target quillmere_native
 
 linux_library=build/linux-release/extension/libquillmere_native.so
 windows_library=build/windows-x86_64/extension/quillmere_native.dll

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: the sanitizer build and its tests, the Windows
-# cross build with the export checks, and the bounded fuzz runs.
+# cross build with the export checks, the Windows cases (the Linux tests'
+# requests answered by the DLL under Wine, compared with the Linux answers),
+# and the bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,16 +13,23 @@ jobs=$(nproc)
 echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset linux-asan
 cmake --build --preset linux-asan -j "$jobs"
+# The library's tests record their requests here for the Windows cases.
+rm -rf build/linux-asan/transcripts
 ctest --preset linux-asan -j "$jobs" --output-on-failure
 
 echo "== Windows x86-64 build"
 cmake --preset windows-x86_64
 cmake --build --preset windows-x86_64 -j "$jobs"
 scripts/check-exports.sh build/windows-x86_64/extension/quillmere_native.dll
-if x86_64-w64-mingw32-objdump -p build/windows-x86_64/extension/quillmere_native.dll | grep -q "DLL Name: lib"; then
-	echo "FAIL: the DLL needs MinGW runtime DLLs beside it" >&2
-	exit 1
-fi
+for binary in build/windows-x86_64/extension/quillmere_native.dll build/windows-x86_64/host/qmhost.exe; do
+	if x86_64-w64-mingw32-objdump -p "$binary" | grep -q "DLL Name: lib"; then
+		echo "FAIL: $binary needs MinGW runtime DLLs beside it" >&2
+		exit 1
+	fi
+done
+
+echo "== Windows cases: the same requests answered by the DLL under Wine"
+scripts/run-windows-cases.sh --replay
 
 echo "== Fuzzing (bounded)"
 cmake --preset linux-fuzz

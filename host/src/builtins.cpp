@@ -355,7 +355,7 @@ void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p
 		*static_cast<uint8_t *>(p_value) = variant.type() == K ? variant.as<bool>() : 0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_INT) {
 		*static_cast<int64_t *>(p_value) = variant.type() == K ? variant.as<int64_t>()
-				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? static_cast<int64_t>(variant.as<double>())
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? int_from_float(variant.as<double>())
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_STRING ? string_to_int(variant.as<String>().text()) : 0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_FLOAT) {

@@ -1,6 +1,7 @@
 #include "qm_host/calls.hpp"
 
 #include "qm_host/class_db.hpp"
+#include "qm_host/transcript.hpp"
 #include "qm_host/variant_text.hpp"
 
 namespace qm::host {
@@ -277,7 +278,7 @@ Variant convert_value(const Variant &p_value, VariantType p_type) {
 	switch (p_type) {
 		case GDEXTENSION_VARIANT_TYPE_BOOL: return Variant(number() != 0.0);
 		case GDEXTENSION_VARIANT_TYPE_INT:
-			return from == GDEXTENSION_VARIANT_TYPE_BOOL ? Variant(int64_t(p_value.as<bool>())) : Variant(static_cast<int64_t>(number()));
+			return from == GDEXTENSION_VARIANT_TYPE_BOOL ? Variant(int64_t(p_value.as<bool>())) : Variant(int_from_float(number()));
 		case GDEXTENSION_VARIANT_TYPE_FLOAT: return Variant(number());
 		case GDEXTENSION_VARIANT_TYPE_STRING:
 			return from == GDEXTENSION_VARIANT_TYPE_STRING_NAME ? Variant(String(p_value.as<StringName>().text())) : Variant(String(stringify(p_value)));
@@ -393,6 +394,7 @@ std::string call_error_text(const std::string &p_where, const Variant *const *p_
 }
 
 CallOutcome call_static(const std::string &p_class, const std::string &p_method, const std::vector<Variant> &p_args, CallPath p_path) {
+	record_static_call(p_class, p_method, p_args, p_path);
 	if (!class_exists(p_class)) {
 		return refuse("Identifier \"" + p_class + "\" not declared in the current scope.");
 	}

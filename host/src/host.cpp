@@ -4,9 +4,10 @@
 #include "qm_host/object.hpp"
 #include "qm_host/object_names.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/platform.hpp"
 #include "qm_host/scene.hpp"
+#include "qm_host/transcript.hpp"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,22 +56,23 @@ bool Host::open() {
 		}
 		return linked_in_;
 	}
-	handle_ = dlopen(options_.library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+	record_load(options_);
+	std::string reason;
+	handle_ = open_library(options_.library_path, reason);
 	if (handle_ == nullptr) {
-		const char *reason = dlerror();
-		load_error_ = "Cannot open library " + options_.library_path + ": " + (reason ? reason : "unknown error");
+		load_error_ = "Cannot open library " + options_.library_path + ": " + reason;
 		return false;
 	}
-	entry_ = reinterpret_cast<Entry>(dlsym(handle_, "quillmere_native_init"));
+	entry_ = reinterpret_cast<Entry>(find_library_symbol(handle_, "quillmere_native_init"));
 	if (entry_ == nullptr) {
 		load_error_ = "GDExtension entry point 'quillmere_native_init' not found in library " + options_.library_path + ".";
-		dlclose(handle_);
+		close_library(handle_);
 		handle_ = nullptr;
 		return false;
 	}
 	if (!call_entry()) {
 		load_error_ = "GDExtension initialization function 'quillmere_native_init' returned an error.";
-		dlclose(handle_);
+		close_library(handle_);
 		handle_ = nullptr;
 		return false;
 	}
@@ -84,7 +86,7 @@ namespace {
 template <class F>
 std::string capture_stdout(F p_function) {
 	std::fflush(stdout);
-	FILE *sink = std::tmpfile();
+	FILE *sink = open_scratch_file();
 	const int saved = sink ? dup(STDOUT_FILENO) : -1;
 	if (saved < 0 || dup2(fileno(sink), STDOUT_FILENO) < 0) {
 		if (sink) {
@@ -170,10 +172,9 @@ ShutdownReport Host::stop() {
 		linked_in_ = false;
 		return report;
 	}
-	dlclose(handle_);
+	close_library(handle_);
 	handle_ = nullptr;
-	if (void *still = dlopen(options_.library_path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-		dlclose(still);
+	if (library_still_loaded(options_.library_path)) {
 		report.problems.push_back("the library stayed loaded after it was closed (its exit-time destructors have not run)");
 	}
 	for (const std::string &leak : describe_live_values()) {

@@ -16,8 +16,15 @@ namespace iface {
 void get_godot_version2(GDExtensionGodotVersion2 *r_godot_version) {
 	static std::string text;
 	const EngineVersion &version = interface_settings().version;
-	text = "Godot Engine v" + std::to_string(version.major) + "." + std::to_string(version.minor) +
-			(version.patch ? "." + std::to_string(version.patch) : std::string()) + ".stable.quillmere_host";
+	text = "Godot Engine v";
+	text += std::to_string(version.major);
+	text += ".";
+	text += std::to_string(version.minor);
+	if (version.patch) {
+		text += ".";
+		text += std::to_string(version.patch);
+	}
+	text += ".stable.quillmere_host";
 	r_godot_version->major = version.major;
 	r_godot_version->minor = version.minor;
 	r_godot_version->patch = version.patch;

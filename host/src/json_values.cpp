@@ -10,6 +10,18 @@
 namespace qm::host {
 namespace {
 
+// As deep as the engine's own JSON reader lets values nest.
+constexpr int kMaxDepth = 1024;
+
+Variant from_json(const Json &p_json, int p_depth);
+
+const std::string &text_of(const Json &p_value, const std::string &p_tag) {
+	if (!p_value.is_string()) {
+		throw JsonValueError(p_tag + " needs a text");
+	}
+	return p_value.get_ref<const std::string &>();
+}
+
 int hex_digit(char p_char) {
 	if (p_char >= '0' && p_char <= '9') {
 		return p_char - '0';
@@ -109,11 +121,11 @@ P integers(const Json &p_json, const char *p_key) {
 	return P(std::move(values));
 }
 
-Variant tagged_value(const Json &p_json) {
+Variant tagged_value(const Json &p_json, int p_depth) {
 	const std::string &tag = p_json.begin().key();
 	const Json &value = p_json.begin().value();
 	if (tag == "$bytes") {
-		return Variant(bytes_from_hex(value.get<std::string>()));
+		return Variant(bytes_from_hex(text_of(value, tag)));
 	}
 	if (tag == "$int32s") {
 		return Variant(integers<PackedInt32Array>(p_json, "$int32s"));
@@ -124,12 +136,12 @@ Variant tagged_value(const Json &p_json) {
 	if (tag == "$strings") {
 		std::vector<String> strings;
 		for (const Json &item : array_field(p_json, "$strings")) {
-			strings.emplace_back(std::string_view(item.get<std::string>()));
+			strings.emplace_back(std::string_view(text_of(item, "$strings item")));
 		}
 		return Variant(PackedStringArray(std::move(strings)));
 	}
 	if (tag == "$name") {
-		return Variant(StringName(std::string_view(value.get<std::string>())));
+		return Variant(StringName(std::string_view(text_of(value, tag))));
 	}
 	if (tag == "$float") {
 		return Variant(real_from_json(value, "$float"));
@@ -169,52 +181,55 @@ Variant tagged_value(const Json &p_json) {
 			if (!pair.is_array() || pair.size() != 2) {
 				throw JsonValueError("$dict needs [key, value] pairs");
 			}
-			dict.set(variant_from_json(pair[0]), variant_from_json(pair[1]));
+			dict.set(from_json(pair[0], p_depth + 1), from_json(pair[1], p_depth + 1));
 		}
 		return Variant(dict);
 	}
 	throw JsonValueError("unknown value tag " + tag);
 }
 
+Variant from_json(const Json &p_json, int p_depth) {
+	if (p_depth > kMaxDepth) {
+		throw JsonValueError("values nest deeper than " + std::to_string(kMaxDepth) + " levels");
+	}
+	switch (p_json.type()) {
+		case Json::value_t::null: return Variant();
+		case Json::value_t::boolean: return Variant(p_json.get<bool>());
+		case Json::value_t::number_integer: return Variant(p_json.get<int64_t>());
+		case Json::value_t::number_unsigned: {
+			const uint64_t value = p_json.get<uint64_t>();
+			if (value > static_cast<uint64_t>(INT64_MAX)) {
+				throw JsonValueError("integer out of the 64-bit signed range");
+			}
+			return Variant(static_cast<int64_t>(value));
+		}
+		case Json::value_t::number_float: return Variant(p_json.get<double>());
+		case Json::value_t::string: return Variant(String(std::string_view(p_json.get_ref<const std::string &>())));
+		case Json::value_t::array: {
+			Array array;
+			for (const Json &item : p_json) {
+				array.push_back(from_json(item, p_depth + 1));
+			}
+			return Variant(array);
+		}
+		case Json::value_t::object: {
+			if (p_json.size() == 1 && p_json.begin().key().rfind('$', 0) == 0) {
+				return tagged_value(p_json, p_depth);
+			}
+			Dictionary dict;
+			for (const auto &[key, value] : p_json.items()) {
+				dict.set(Variant(String(std::string_view(key))), from_json(value, p_depth + 1));
+			}
+			return Variant(dict);
+		}
+		default: throw JsonValueError("unsupported JSON value");
+	}
+}
+
 } // namespace
 
 Variant variant_from_json(const Json &p_json) {
-	try {
-		switch (p_json.type()) {
-			case Json::value_t::null: return Variant();
-			case Json::value_t::boolean: return Variant(p_json.get<bool>());
-			case Json::value_t::number_integer: return Variant(p_json.get<int64_t>());
-			case Json::value_t::number_unsigned: {
-				const uint64_t value = p_json.get<uint64_t>();
-				if (value > static_cast<uint64_t>(INT64_MAX)) {
-					throw JsonValueError("integer out of the 64-bit signed range");
-				}
-				return Variant(static_cast<int64_t>(value));
-			}
-			case Json::value_t::number_float: return Variant(p_json.get<double>());
-			case Json::value_t::string: return Variant(String(std::string_view(p_json.get_ref<const std::string &>())));
-			case Json::value_t::array: {
-				Array array;
-				for (const Json &item : p_json) {
-					array.push_back(variant_from_json(item));
-				}
-				return Variant(array);
-			}
-			case Json::value_t::object: {
-				if (p_json.size() == 1 && p_json.begin().key().rfind('$', 0) == 0) {
-					return tagged_value(p_json);
-				}
-				Dictionary dict;
-				for (const auto &[key, value] : p_json.items()) {
-					dict.set(Variant(String(std::string_view(key))), variant_from_json(value));
-				}
-				return Variant(dict);
-			}
-			default: throw JsonValueError("unsupported JSON value");
-		}
-	} catch (const nlohmann::json::exception &error) {
-		throw JsonValueError(error.what());
-	}
+	return from_json(p_json, 0);
 }
 
 Json json_from_variant(const Variant &p_value) {

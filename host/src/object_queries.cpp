@@ -101,7 +101,11 @@ std::string object_to_string(HostObject &p_object) {
 		p_object.extension->info.to_string_func(p_object.instance, &valid, &text);
 		return text.utf8();
 	}
-	return "<" + p_object.class_name() + "#" + std::to_string(p_object.id) + ">";
+	std::string text = "<";
+	text += p_object.class_name();
+	text += "#";
+	text += std::to_string(p_object.id);
+	return text + ">";
 }
 
 bool reference_object(HostObject &p_object) {

@@ -8,12 +8,25 @@
 namespace qm::host {
 namespace {
 
-Json answer_call(const Json &p_request) {
-	const std::string target = p_request.at("call").get<std::string>();
-	const size_t dot = target.rfind('.');
-	if (dot == std::string::npos) {
-		return Json{{"error", "\"call\" needs Class.method"}};
+// A request that the checks let through but that still does not fit, in
+// this driver's words rather than the JSON library's.
+std::string malformed_request_text(const nlohmann::json::exception &p_error) {
+	if (dynamic_cast<const nlohmann::json::type_error *>(&p_error) != nullptr) {
+		return "malformed request: a field holds the wrong type of value";
 	}
+	if (dynamic_cast<const nlohmann::json::out_of_range *>(&p_error) != nullptr) {
+		return "malformed request: a field it needs is missing";
+	}
+	return "malformed request";
+}
+
+Json answer_call(const Json &p_request) {
+	const Json &call = p_request["call"];
+	const size_t dot = call.is_string() ? call.get_ref<const std::string &>().rfind('.') : std::string::npos;
+	if (dot == std::string::npos) {
+		return error_answer("\"call\" needs Class.method");
+	}
+	const std::string &target = call.get_ref<const std::string &>();
 	return answer_call_request(p_request, [&](const std::vector<Variant> &p_args, CallPath p_path) {
 		return call_static(target.substr(0, dot), target.substr(dot + 1), p_args, p_path);
 	});
@@ -21,16 +34,24 @@ Json answer_call(const Json &p_request) {
 
 } // namespace
 
+Json error_answer(const std::string &p_text) {
+	return Json{{"error", p_text}};
+}
+
 Json answer_call_request(const Json &p_request, const std::function<CallOutcome(const std::vector<Variant> &, CallPath)> &p_call) {
 	std::vector<Variant> args;
 	if (p_request.contains("args")) {
-		for (const Json &arg : p_request.at("args")) {
+		const Json &values = p_request["args"];
+		if (!values.is_array()) {
+			return error_answer("\"args\" needs an array of values");
+		}
+		for (const Json &arg : values) {
 			args.push_back(variant_from_json(arg));
 		}
 	}
-	const std::string path = p_request.value("path", std::string("call"));
+	const Json path = p_request.contains("path") ? p_request["path"] : Json("call");
 	if (path != "call" && path != "ptrcall") {
-		return Json{{"error", "\"path\" is \"call\" or \"ptrcall\""}};
+		return error_answer("\"path\" is \"call\" or \"ptrcall\"");
 	}
 	const int64_t calls_before = total_call_count();
 	const CallOutcome outcome = p_call(args, path == "call" ? CallPath::Variant : CallPath::Ptr);
@@ -64,7 +85,7 @@ Json describe_classes() {
 Json answer_request(const Json &p_request) {
 	try {
 		if (!p_request.is_object()) {
-			return Json{{"error", "a request is a JSON object"}};
+			return error_answer("a request is a JSON object");
 		}
 		if (std::optional<Json> answer = answer_scene_request(p_request)) {
 			return *answer;
@@ -72,14 +93,19 @@ Json answer_request(const Json &p_request) {
 		if (p_request.contains("call")) {
 			return answer_call(p_request);
 		}
-		if (p_request.value("classes", false)) {
-			return Json{{"result", describe_classes()}};
+		if (p_request.contains("classes")) {
+			if (!p_request["classes"].is_boolean()) {
+				return error_answer("\"classes\" needs true or false");
+			}
+			if (p_request["classes"].get<bool>()) {
+				return Json{{"result", describe_classes()}, {"warnings", Json::array()}, {"errors", Json::array()}};
+			}
 		}
-		return Json{{"error", "unknown request"}};
+		return error_answer("unknown request");
 	} catch (const JsonValueError &error) {
-		return Json{{"error", std::string("bad value: ") + error.what()}};
+		return error_answer(std::string("bad value: ") + error.what());
 	} catch (const nlohmann::json::exception &error) {
-		return Json{{"error", error.what()}};
+		return error_answer(malformed_request_text(error));
 	}
 }
 

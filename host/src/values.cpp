@@ -668,4 +668,13 @@ size_t value_hash(const Variant &p_value) {
 	}
 }
 
+int64_t int_from_float(double p_value) {
+	// -2^63 is exact as a double; 2^63 is the first value past the range.
+	constexpr double kLimit = 9223372036854775808.0;
+	if (!(p_value >= -kLimit && p_value < kLimit)) {
+		return INT64_MIN;
+	}
+	return static_cast<int64_t>(p_value);
+}
+
 } // namespace qm::host

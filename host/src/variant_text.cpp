@@ -54,7 +54,8 @@ std::string nested_text(const Variant &p_value) {
 		return quoted(p_value.as<String>().utf8());
 	}
 	if (p_value.type() == GDEXTENSION_VARIANT_TYPE_STRING_NAME) {
-		return "&" + quoted(p_value.as<StringName>().utf8());
+		std::string text = "&";
+		return text += quoted(p_value.as<StringName>().utf8());
 	}
 	return stringify(p_value);
 }
@@ -72,7 +73,11 @@ std::string list_text(const P &p_packed, F p_item) {
 }
 
 std::string vector2_text(const Vector2 &p_value) {
-	return "(" + real_text(p_value.x) + ", " + real_text(p_value.y) + ")";
+	std::string text = "(";
+	text += real_text(p_value.x);
+	text += ", ";
+	text += real_text(p_value.y);
+	return text + ")";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine_fixture.hpp"
 
+#include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
 #include "qm_host/variant_text.hpp"
 
@@ -86,6 +87,27 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Getting Variant conversion function with invalid type"});
+}
+
+TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	const std::vector<std::pair<double, int64_t>> cases = {
+		{-2.9, -2},
+		{9.2e18, 9200000000000000000},
+		{-9223372036854775808.0, INT64_MIN},
+		{9223372036854775808.0, INT64_MIN},
+		{1e300, INT64_MIN},
+		{-1e300, INT64_MIN},
+		{INFINITY, INT64_MIN},
+		{std::nan(""), INT64_MIN},
+	};
+	for (const auto &[number, expected] : cases) {
+		Variant value(number);
+		int64_t converted = 0;
+		to(GDEXTENSION_VARIANT_TYPE_INT)(&converted, &value);
+		EXPECT_EQ(converted, expected) << number;
+		EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_INT).as<int64_t>(), expected) << number;
+	}
 }
 
 TEST_F(Variants, StringsBecomeIntsAsTheEngineReadsTheirDigits) {

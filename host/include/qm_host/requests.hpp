@@ -19,6 +19,8 @@ Json answer_request(const Json &p_request);
 // its "path" ("call", the default, or "ptrcall"): {"result": ...,
 // "warnings": [...], "errors": [...]}, or {"call_error": text} when refused.
 Json answer_call_request(const Json &p_request, const std::function<CallOutcome(const std::vector<Variant> &, CallPath)> &p_call);
+// {"error": text}, the answer to a request that cannot be carried out.
+Json error_answer(const std::string &p_text);
 Json describe_classes();
 
 // Runs a case and compares its answer with its "expect": a static method

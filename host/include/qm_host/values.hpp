@@ -327,6 +327,12 @@ static_assert(sizeof(Vector2) == 8);
 static_assert(sizeof(Rect2) == 16);
 static_assert(sizeof(Variant) == 24);
 
+// A float converted to int as the engine's x86-64 builds convert it: the
+// fraction dropped, and NaN or a value outside the 64-bit range gives the
+// lowest int, which is what the processor's conversion gives (in C++ such a
+// conversion would be undefined).
+int64_t int_from_float(double p_value);
+
 // Value equality as the engine's hashing comparison sees it: same type and
 // same value, containers compared element by element (NaN equals NaN).
 bool same_value(const Variant &p_a, const Variant &p_b);

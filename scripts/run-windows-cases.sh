@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The Windows cases: every request table that the Linux tests run through the
+# test host, answered by qmhost with the Linux library and by qmhost.exe with
+# the Windows DLL under Wine; the two answer streams must be equal line for
+# line. The tables are the transcripts that the library's tests record, the
+# case tables under tests/cases/ and tests/parity/, and the demo.
+#
+# Usage: scripts/run-windows-cases.sh            builds what it needs, records
+#                                                the transcripts, compares
+#        scripts/run-windows-cases.sh --replay   only compares (the test command
+#                                                has built and recorded already)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+replay_only=false
+if [[ ${1:-} == --replay ]]; then
+	replay_only=true
+fi
+
+linux_build=build/linux-asan
+windows_build=build/windows-x86_64
+transcripts=$linux_build/transcripts
+
+if ! $replay_only; then
+	scripts/install-deps.sh
+	jobs=$(nproc)
+	cmake --preset linux-asan >/dev/null
+	cmake --build --preset linux-asan -j "$jobs" --target qmhost qm_extension_tests
+	cmake --preset windows-x86_64 >/dev/null
+	cmake --build --preset windows-x86_64 -j "$jobs"
+	rm -rf "$transcripts"
+	ctest --preset linux-asan -L library_transcripts -j "$jobs" --output-on-failure
+fi
+
+linux_host=$linux_build/host/qmhost
+linux_library=$linux_build/extension/libquillmere_native.so
+windows_host=$windows_build/host/qmhost.exe
+windows_library=$windows_build/extension/quillmere_native.dll
+
+# Wine, in a prefix of its own inside the build tree; its server is kept
+# running for the whole comparison, so only the first start pays for it.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+	"$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+
+work=build/windows-cases
+rm -rf "$work"
+mkdir -p "$work/tables"
+
+# One table per test program: its tests' transcripts, in name order.
+tables=()
+for program in "$transcripts"/*/; do
+	[[ -d $program ]] || continue
+	table=$work/tables/$(basename "$program").jsonl
+	find "$program" -name '*.jsonl' -print0 | sort -z | xargs -0 -r cat > "$table"
+	if [[ -s $table ]]; then
+		tables+=("$table")
+	fi
+done
+while IFS= read -r -d '' table; do
+	tables+=("$table")
+done < <(find tests/cases tests/parity host/demo.jsonl -name '*.jsonl' -print0 2>/dev/null | sort -z)
+
+if ((${#tables[@]} == 0)); then
+	echo "FAIL: no request tables (run the Linux tests first)" >&2
+	exit 1
+fi
+
+# Runs one table through one host; the answers, the messages and the exit
+# status go to files named after the run.
+run_host() {
+	local run=$1 table=$2
+	shift 2
+	local status=0
+	timeout 600 "$@" < "$table" > "$run.answers" 2> "$run.messages" || status=$?
+	echo "$status" > "$run.status"
+}
+
+failed=0
+requests=0
+for table in "${tables[@]}"; do
+	run=$work/$(echo "${table#./}" | tr '/' '_')
+	run_host "$run.linux" "$table" "$linux_host" --library "$linux_library" &
+	run_host "$run.windows" "$table" "$wine" "$windows_host" --library "$windows_library"
+	wait
+	lines=$(wc -l < "$table")
+	requests=$((requests + lines))
+	table_failed=0
+	scripts/compare-answers.sh "$table" "$run.linux.answers" "$run.windows.answers" || table_failed=1
+	# A run that ends in failure (the shutdown check, a crash) must end the
+	# same way on both hosts, with the same report.
+	if ! cmp -s "$run.linux.status" "$run.windows.status" ||
+		{ [[ $(cat "$run.linux.status") != 0 ]] && ! cmp -s "$run.linux.messages" "$run.windows.messages"; }; then
+		for host in linux windows; do
+			echo "$table: qmhost on $host exited with $(cat "$run.$host.status"):" >&2
+			sed 's/^/  /' "$run.$host.messages" >&2
+		done
+		table_failed=1
+	fi
+	if ((table_failed)); then
+		failed=$((failed + 1))
+	else
+		echo "ok: $table ($lines requests, the same answers from both hosts)"
+	fi
+done
+
+# The script API listing as qmhost prints it.
+empty=$work/no-requests
+: > "$empty"
+run_host "$work/api.linux" "$empty" "$linux_host" --library "$linux_library" --print-api &
+run_host "$work/api.windows" "$empty" "$wine" "$windows_host" --library "$windows_library" --print-api
+wait
+if ! cmp -s "$work/api.linux.answers" "$work/api.windows.answers" || [[ $(cat "$work/api.linux.status") != 0 || $(cat "$work/api.windows.status") != 0 ]]; then
+	echo "FAIL: the script API listing differs under Windows (--print-api):" >&2
+	diff "$work/api.linux.answers" "$work/api.windows.answers" >&2 || true
+	failed=$((failed + 1))
+else
+	echo "ok: the script API listing (--print-api)"
+fi
+
+if ((failed)); then
+	echo "FAIL: $failed of $((${#tables[@]} + 1)) comparisons found a difference under Windows" >&2
+	exit 1
+fi
+echo "Windows cases: ${#tables[@]} tables, $requests requests and the script API listing, every answer equal"
