@@ -3,6 +3,8 @@
 # Usage: compare-answers.sh REQUESTS LINUX_ANSWERS WINDOWS_ANSWERS
 # Prints each difference with its request line and both answers (the first
 # twenty in full), and exits 1 when there is any; 0 when the answers agree.
+# A request with "reading": true returns a measurement: its numeric result is
+# not compared, only that both hosts gave one.
 set -eu
 
 if [ $# -ne 3 ]; then
@@ -31,6 +33,13 @@ BEGIN {
 		}
 		if (!has_windows) {
 			windows_answer = "(no answer)"
+		}
+		# A request marked "reading" returns a measurement (a clock reading,
+		# say), which differs between any two runs: both hosts must answer a
+		# number there, and the rest of their answers must agree.
+		if (has_request && request ~ /"reading": *true/) {
+			gsub(/"result":-?[0-9][0-9.eE+-]*/, "\"result\":(a number)", linux_answer)
+			gsub(/"result":-?[0-9][0-9.eE+-]*/, "\"result\":(a number)", windows_answer)
 		}
 		if (has_request && has_linux && has_windows && linux_answer == windows_answer) {
 			continue

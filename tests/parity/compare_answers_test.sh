@@ -57,6 +57,22 @@ expect "an answer too many" '{"result":1}
 ' 1 "requests:4: the answers differ" "(no request: an answer too many)" "  Linux:   (no answer)"
 expect "a line ending differs" "$(printf '{"result":1}\n{"result":2}\n{"result":3}\r\n')" 1 "requests:3: the answers differ"
 
+# A request marked as a reading: its number may differ, nothing else may.
+printf '%s\n' '{"reading": true, "call": "A.time"}' '{"call": "B.b"}' > "$work/requests"
+printf '%s\n' '{"result":351,"interface_calls":3}' '{"result":2}' > "$work/linux"
+expect "a reading's numbers differ" '{"result":500,"interface_calls":3}
+{"result":2}
+' 0
+expect "a reading answers otherwise" '{"error":"no clock","interface_calls":3}
+{"result":2}
+' 1 "requests:1: the answers differ"
+expect "a reading's call count differs" '{"result":500,"interface_calls":4}
+{"result":2}
+' 1 "requests:1: the answers differ"
+expect "only a marked request is a reading" '{"result":500,"interface_calls":3}
+{"result":3}
+' 1 "requests:2: the answers differ"
+
 if [ "$failures" -ne 0 ]; then
 	exit 1
 fi
