@@ -105,7 +105,14 @@ struct TypeInfo<ObjectPtr<ClassName>> {
 	static constexpr GDExtensionVariantType type = GDEXTENSION_VARIANT_TYPE_OBJECT;
 	static constexpr GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
 	static const StaticName *object_class() { return &ClassName; }
-	static ObjectPtr<ClassName> from_variant(const Variant &value) { return ObjectPtr<ClassName>(value.to_object()); }
+	// An object of another class arrives as null, as a cast to the class gives.
+	static ObjectPtr<ClassName> from_variant(const Variant &value) {
+		const GDExtensionObjectPtr object = value.to_object();
+		if (object == nullptr || &ClassName == &engine_class::Object || engine_method::object_is_class(object, ClassName.get())) {
+			return ObjectPtr<ClassName>(object);
+		}
+		return ObjectPtr<ClassName>();
+	}
 	static void to_variant(GDExtensionUninitializedVariantPtr target, const ObjectPtr<ClassName> &value) {
 		GDExtensionObjectPtr object = value.get();
 		Variant::construct_into(target, type, &object);
@@ -121,6 +128,7 @@ struct TypeInfo<Ref<T>> {
 	static constexpr GDExtensionVariantType type = GDEXTENSION_VARIANT_TYPE_OBJECT;
 	static constexpr GDExtensionClassMethodArgumentMetadata metadata = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
 	static const StaticName *object_class() { return &T::class_name(); }
+	// An object that is not a T arrives as null.
 	static Ref<T> from_variant(const Variant &value) { return Ref<T>::from_object(value.to_object()); }
 	static void to_variant(GDExtensionUninitializedVariantPtr target, const Ref<T> &value) {
 		GDExtensionObjectPtr object = value.owner();

@@ -181,15 +181,21 @@ TEST_F(EngineObjectsTest, ReferencesCountWhileHeldAndOnlyThen) {
 	host::release_object(probe);
 }
 
-TEST_F(EngineObjectsTest, ObjectArgumentsMustHaveTheirClass) {
+TEST_F(EngineObjectsTest, ObjectArgumentsOfAnotherClassArriveAsNull) {
 	host::HostObject *probe = host::instantiate("ProbeBody");
 	host::HostObject *node = host::instantiate("Node2D");
 	ASSERT_TRUE(probe && node);
 	node->global_position = host::Vector2{ 3.5f, -2.0f };
 	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(node) }), host::Json({ { "$vector2", { 3.5, -2.0 } } }));
 	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(static_cast<host::HostObject *>(nullptr)) }), host::Json({ { "$vector2", { 0.0, 0.0 } } }));
-	const host::CallOutcome wrong = host::call_method(probe, "position_of", { host::Variant(probe) }, host::CallPath::Variant);
-	EXPECT_TRUE(wrong.refused);
+	// An untyped script may pass any object; the method sees null instead,
+	// without a call error.
+	const host::CallOutcome not_a_node = host::call_method(probe, "position_of", { host::Variant(probe) }, host::CallPath::Variant);
+	EXPECT_FALSE(not_a_node.refused) << not_a_node.call_error;
+	EXPECT_EQ(host::json_from_variant(not_a_node.result), host::Json({ { "$vector2", { 0.0, 0.0 } } }));
+	const host::CallOutcome not_a_probe = host::call_method(probe, "value_of", { host::Variant(node) }, host::CallPath::Variant);
+	EXPECT_FALSE(not_a_probe.refused) << not_a_probe.call_error;
+	EXPECT_EQ(host::json_from_variant(not_a_probe.result), host::Json(-1));
 	host::destroy_object(node);
 	host::release_object(probe);
 }
