@@ -33,5 +33,5 @@ scripts/run-windows-cases.sh --replay
 
 echo "== Fuzzing (bounded)"
 cmake --preset linux-fuzz -DQM_WERROR=ON
-cmake --build --preset linux-fuzz -j "$jobs"
-ctest --preset linux-fuzz -j "$jobs" --output-on-failure
+cmake --build --preset linux-fuzz -j "$jobs" --target qm_fuzzers
+ctest --preset linux-fuzz -j "$jobs" -L fuzz --output-on-failure
