@@ -88,6 +88,16 @@ for table in "${tables[@]}"; do
 	run=$work/$(echo "${table#./}" | tr '/' '_')
 	run_host "$run.linux" "$table" "$linux_host" --library "$linux_library" &
 	run_host "$run.windows" "$table" "$wine" "$windows_host" --library "$windows_library"
+	# qmhost always writes something once it runs: a failure without a word
+	# on either stream is Wine failing to start the program (seen once in a
+	# new prefix), which is tried again rather than compared.
+	for attempt in 1 2; do
+		if [[ $(cat "$run.windows.status") == 0 || -s $run.windows.answers || -s $run.windows.messages ]]; then
+			break
+		fi
+		echo "note: $table: Wine did not start qmhost.exe (exit $(cat "$run.windows.status")); starting it again" >&2
+		run_host "$run.windows" "$table" "$wine" "$windows_host" --library "$windows_library"
+	done
 	wait
 	lines=$(wc -l < "$table")
 	requests=$((requests + lines))
