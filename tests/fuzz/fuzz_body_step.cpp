@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
@@ -285,9 +286,7 @@ void release(Scene &scene) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-	qm::test::in_process_library();
-	qm::host::clear_messages();
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	Input in(data, size);
 	Scene scene;
 	for (std::size_t slot = 0; slot < kSlots; ++slot) {
@@ -311,5 +310,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	release(scene);
 	fuzz_check(qm::host::live_objects().empty());
 	fuzz_check(qm::host::messages().errors.empty() && qm::host::messages().warnings.empty());
-	return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "catch_state_generated.h"
 #include "dex_state_generated.h"
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "vendor_state_generated.h"
 
@@ -117,11 +118,10 @@ void dex_intents(const std::uint8_t *data, std::size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	if (size == 0) {
-		return 0;
+		return;
 	}
-	qm::test::in_process_library();
 	const qm::test::FuzzChannel &channel = kChannels[data[0] % std::size(kChannels)];
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data + 1, data + size)));
 	const CallOutcome decoded = qm::test::fuzz_decode_and_route(channel, payload);
@@ -135,5 +135,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	} else if (channel.number == 12) {
 		dex_intents(data + 1, size - 1);
 	}
-	return 0;
 }

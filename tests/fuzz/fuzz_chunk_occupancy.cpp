@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chunk_generated.h"
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
@@ -77,8 +78,7 @@ Bytes reference_grid(const qm::wire::ChunkPayload &chunk) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-	qm::test::in_process_library();
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Bytes bytes(data, data + size);
 	const Variant payload{ qm::host::PackedByteArray(bytes) };
 	const CallOutcome verified = call("verify", payload);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 	if (!verify_answer.at("ok").get<bool>()) {
 		fuzz_check(qm::host::json_from_variant(built.result) == verify_answer);
-		return 0;
+		return;
 	}
 	const Variant *bits = result.find(Variant("bits"));
 	fuzz_check(bits != nullptr && bits->type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
@@ -98,5 +98,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	flatbuffers::Verifier verifier(bytes.data(), bytes.size());
 	fuzz_check(size >= 12 && verifier.VerifyBuffer<qm::wire::ChunkPayload>(nullptr));
 	fuzz_check(grid == reference_grid(*flatbuffers::GetRoot<qm::wire::ChunkPayload>(bytes.data())));
-	return 0;
 }

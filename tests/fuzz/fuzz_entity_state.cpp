@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
@@ -127,8 +128,7 @@ void check_round_trip(const Variant &result) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-	qm::test::in_process_library();
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
 	const CallOutcome decoded = call("decode", { payload });
 	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
@@ -144,5 +144,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		encode(method, { decoded.result });
 	}
 	encode("encode_despawn", { decoded.result, Variant(std::int64_t(size) - 128) });
-	return 0;
 }

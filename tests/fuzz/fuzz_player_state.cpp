@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
@@ -62,11 +63,10 @@ void check_round_trip(const Channel &channel, const Variant &result, Json answer
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	if (size == 0) {
-		return 0;
+		return;
 	}
-	qm::test::in_process_library();
 	const Channel &channel = kChannels[data[0] % std::size(kChannels)];
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data + 1, data + size)));
 	const CallOutcome decoded = qm::test::fuzz_decode_and_route(channel, payload);
@@ -74,5 +74,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	if (answer.at("ok").get<bool>()) {
 		check_round_trip(channel, decoded.result, answer);
 	}
-	return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/ledger.hpp"
 #include "qm_host/request_lines.hpp"
@@ -46,14 +47,11 @@ void check_answer(std::string_view line) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-	qm::test::in_process_library();
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	std::string_view input(reinterpret_cast<const char *>(data), size);
 	while (!input.empty()) {
 		const size_t end = input.find('\n');
 		check_answer(input.substr(0, end));
 		input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 	}
-	qm::host::clear_messages(); // what the calls printed is in their answers; keep memory flat
-	return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.hpp"
 #include "in_process_library.hpp"
 #include "qm_host/calls.hpp"
 #include "qm_host/json_values.hpp"
@@ -34,8 +35,7 @@ Json decode_json(const Variant &payload) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-	qm::test::in_process_library();
+void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
 	const CallOutcome decoded = call("decode", { payload });
 	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
@@ -52,5 +52,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		fuzz_check(encoded.result.as<qm::host::PackedByteArray>().size() != 0);
 		fuzz_check(decode_json(encoded.result) == answer);
 	}
-	return 0;
 }
