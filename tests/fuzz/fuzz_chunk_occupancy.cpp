@@ -1,7 +1,8 @@
 // Arbitrary bytes into ChunkOccupancy.verify and build, through the library's
 // bound methods as a typed script calls them. Both must agree on what
-// verifies; every verified chunk must give a grid of 131072 bytes equal to
-// the one drawn here cell by cell from the chunk's tiles and objects.
+// verifies, and it must be exactly what the FlatBuffers verifier accepts;
+// every verified chunk must give a grid of 131072 bytes equal to the one
+// drawn here cell by cell from the chunk's tiles and objects.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -86,7 +87,12 @@ void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Json verify_answer = qm::host::json_from_variant(verified.result);
 	const auto &result = built.result.as<qm::host::Dictionary>();
 
-	if (!verify_answer.at("ok").get<bool>()) {
+	// The library verifies exactly what the FlatBuffers verifier accepts with
+	// its default options, given the 12 bytes of the smallest buffer.
+	flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+	const bool reference_accepts = size >= 12 && verifier.VerifyBuffer<qm::wire::ChunkPayload>(nullptr);
+	fuzz_check(verify_answer.at("ok").get<bool>() == reference_accepts);
+	if (!reference_accepts) {
 		fuzz_check(qm::host::json_from_variant(built.result) == verify_answer);
 		return;
 	}
@@ -95,7 +101,5 @@ void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Bytes grid = bits->as<qm::host::PackedByteArray>().values();
 	fuzz_check(grid.size() == 131072);
 
-	flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-	fuzz_check(size >= 12 && verifier.VerifyBuffer<qm::wire::ChunkPayload>(nullptr));
 	fuzz_check(grid == reference_grid(*flatbuffers::GetRoot<qm::wire::ChunkPayload>(bytes.data())));
 }

@@ -1,5 +1,7 @@
 // Arbitrary bytes into EffectStateCodec.decode and route_frame, through the
-// library's bound methods as a typed script calls them.
+// library's bound methods as a typed script calls them: decode answers with
+// a Dictionary and pushes nothing; route_frame on the effect channel answers
+// exactly as decode with `routed` added, on another channel {routed: false}.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,10 +10,6 @@
 #include "in_process_library.hpp"
 
 void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
-	using qm::test::fuzz_check;
 	const qm::host::Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
-	const qm::host::CallOutcome decoded = qm::test::fuzz_call("EffectStateCodec", "decode", { payload });
-	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
-	const qm::host::CallOutcome routed = qm::test::fuzz_call("EffectStateCodec", "route_frame", { qm::host::Variant(std::int64_t(23)), payload });
-	fuzz_check(routed.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY);
+	qm::test::fuzz_decode_and_route({ "EffectStateCodec", 23 }, payload);
 }

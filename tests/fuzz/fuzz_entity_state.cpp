@@ -1,5 +1,6 @@
 // Arbitrary bytes into EntityStateCodec.decode and route_frame, through the
-// library's bound methods as a typed script calls them; then the round trip
+// library's bound methods as a typed script calls them (route_frame on the
+// entity channel answers exactly as decode with `routed` added); then the round trip
 // of every message that decodes: its result handed to its encoder must give
 // a payload that decodes to the same dictionary (for a batch, row by row as
 // far as the row's flags carry its values). Every encoder handed a result of
@@ -130,10 +131,7 @@ void check_round_trip(const Variant &result) {
 
 void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
-	const CallOutcome decoded = call("decode", { payload });
-	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
-	const CallOutcome routed = call("route_frame", { Variant(std::int64_t(4)), payload });
-	fuzz_check(routed.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && routed.warnings.empty());
+	const CallOutcome decoded = qm::test::fuzz_decode_and_route({ kClass, 4 }, payload);
 
 	const Json answer = qm::host::json_from_variant(decoded.result);
 	if (answer.at("ok").get<bool>()) {

@@ -37,14 +37,8 @@ Json decode_json(const Variant &payload) {
 
 void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Variant payload(qm::host::PackedByteArray(std::vector<std::uint8_t>(data, data + size)));
-	const CallOutcome decoded = call("decode", { payload });
-	fuzz_check(decoded.result.type() == GDEXTENSION_VARIANT_TYPE_DICTIONARY && decoded.warnings.empty());
+	const CallOutcome decoded = qm::test::fuzz_decode_and_route({ "RideStateCodec", 16 }, payload);
 	const Json answer = qm::host::json_from_variant(decoded.result);
-
-	Json expected_route = answer;
-	expected_route["routed"] = true;
-	fuzz_check(qm::host::json_from_variant(call("route_frame", { Variant(std::int64_t(16)), payload }).result) == expected_route);
-	fuzz_check(qm::host::json_from_variant(call("route_frame", { Variant(std::int64_t(17)), payload }).result) == Json{ { "routed", false } });
 
 	if (answer.at("ok").get<bool>()) {
 		const CallOutcome encoded = call("encode_ride_state", { decoded.result });
