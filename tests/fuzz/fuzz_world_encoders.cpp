@@ -36,7 +36,7 @@ using host::Variant;
 
 // ---- message fields
 
-enum class Type : std::uint8_t { Bool, U8, U16, I32, U32, Text, Ref, Position };
+enum class Type : std::uint8_t { Bool, I8, U8, U16, I32, U32, Text, Ref, Position };
 
 struct Field {
 	const char *name;
@@ -65,14 +65,15 @@ constexpr Field kDeltaFields[] = {
 };
 
 constexpr Field kPositionFields[] = {
-	{ "realm_id", Type::U32 }, { "z", Type::I32 }, { "tile_x", Type::I32 }, { "tile_y", Type::I32 }, { "sub_x", Type::U8 }, { "sub_y", Type::U8 },
+	{ "realm_id", Type::U32 }, { "z", Type::I8 }, { "tile_x", Type::I32 }, { "tile_y", Type::I32 }, { "sub_x", Type::U8 }, { "sub_y", Type::U8 },
 };
 
-// The batch's scalars, then its columns as (key, engine type name); `changes` comes last.
+// The batch's five scalars, in reading order; its columns and `changes` follow them.
 constexpr Field kBatchScalars[] = {
 	{ "server_tick", Type::U32 }, { "realm_id", Type::U32 }, { "origin_x", Type::I32 }, { "origin_y", Type::I32 }, { "own_client_tick", Type::U32 },
 };
 
+// The ride state's keys, for loose Dictionaries (ride_state_read reads them).
 constexpr Field kRideStateFields[] = {
 	{ "available", Type::Bool }, { "riding", Type::Bool }, { "ride_kind", Type::Text }, { "can_pass", Type::Text }, { "refusal", Type::U8 }, { "needs_badges", Type::I32 },
 };
@@ -84,6 +85,7 @@ struct IntegerRange {
 
 IntegerRange range_of(Type type) {
 	switch (type) {
+		case Type::I8: return { -128, 127, -2 };
 		case Type::U8: return { 0, 255, 7 };
 		case Type::U16: return { 0, 65535, 300 };
 		case Type::I32: return { std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), -5 };
@@ -117,8 +119,7 @@ Dictionary entity_ref_example(int flavour) {
 Dictionary position_example(int flavour) {
 	Dictionary position;
 	for (const Field &field : kPositionFields) {
-		const bool z = std::string_view(field.name) == "z";
-		position.set(field.name, Variant(z ? std::int64_t(flavour == 0 ? -2 : flavour == 1 ? 127 : -128) : example_integer(range_of(field.type), flavour)));
+		position.set(field.name, Variant(example_integer(range_of(field.type), flavour)));
 	}
 	return position;
 }
@@ -261,7 +262,7 @@ Variant field_read(ReaderModel &reader, const Field &field) {
 			ReaderModel child(parts);
 			Dictionary read;
 			for (const Field &part : kPositionFields) {
-				const IntegerRange range = std::string_view(part.name) == "z" ? IntegerRange{ -128, 127, 0 } : range_of(part.type);
+				const IntegerRange range = range_of(part.type);
 				read.set(part.name, Variant(child.read_int(part.name, range.low, range.high)));
 			}
 			reader.absorb(field.name, child);
