@@ -62,6 +62,29 @@ std::int64_t integer_like(FuzzChoices &choices, std::int64_t example) {
 	}
 }
 
+// A packed array like the example's: mostly its elements, each kept, changed
+// (by `element_like`), dropped or repeated; sometimes a fresh one (by `element`).
+template <class Packed>
+Variant packed_like(FuzzChoices &choices, const Packed &example, auto &&element_like, auto &&element) {
+	if (choices.chance(32)) {
+		return Variant(packed_of<Packed>(choices, element));
+	}
+	std::vector<typename Packed::value_type> made;
+	for (const auto &value : example.values()) {
+		switch (choices.below(16)) {
+			case 0: break; // dropped
+			case 1:
+				made.push_back(value);
+				made.push_back(value);
+				break;
+			case 2:
+			case 3: made.push_back(element_like(value)); break;
+			default: made.push_back(value); break;
+		}
+	}
+	return Variant(Packed(std::move(made)));
+}
+
 Variant dictionary_like(FuzzChoices &choices, const host::Dictionary &example) {
 	host::Dictionary made;
 	for (const auto &[key, value] : example.entries()) {
@@ -178,8 +201,21 @@ Variant value_like(FuzzChoices &choices, const Variant &example) {
 		case GDEXTENSION_VARIANT_TYPE_STRING: return choices.chance(64) ? Variant(host::String(choices.text())) : example;
 		case GDEXTENSION_VARIANT_TYPE_DICTIONARY: return dictionary_like(choices, example.as<host::Dictionary>());
 		case GDEXTENSION_VARIANT_TYPE_ARRAY: return array_like(choices, example.as<host::Array>());
-		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY:
-			return choices.chance(64) ? Variant(packed_of<host::PackedByteArray>(choices, [&] { return choices.byte(); })) : example;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: {
+			const auto any_byte = [&] { return choices.byte(); };
+			return packed_like(choices, example.as<host::PackedByteArray>(), [&](std::uint8_t) { return choices.byte(); }, any_byte);
+		}
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY:
+			return packed_like(
+					choices, example.as<host::PackedInt32Array>(), [&](std::int32_t value) { return static_cast<std::int32_t>(integer_like(choices, value)); },
+					[&] { return static_cast<std::int32_t>(choices.integer()); });
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY:
+			return packed_like(
+					choices, example.as<host::PackedInt64Array>(), [&](std::int64_t value) { return integer_like(choices, value); }, [&] { return choices.integer(); });
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: {
+			const auto any_text = [&] { return host::String(choices.text()); };
+			return packed_like(choices, example.as<host::PackedStringArray>(), [&](const host::String &) { return any_text(); }, any_text);
+		}
 		default: return example;
 	}
 }

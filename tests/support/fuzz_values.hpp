@@ -46,7 +46,8 @@ host::Variant any_value(FuzzChoices &choices, int depth = 2);
 // A value shaped like `example` as a script might hand it in instead: mostly
 // the same shape with changed leaves (edge integers, other texts, flipped
 // flags), sometimes a part of another type, a Dictionary key dropped or an
-// extra one added, an Array element dropped or repeated. The example is not
+// extra one added, an Array or packed array element dropped, repeated or
+// changed, a packed array replaced by a fresh one. The example is not
 // changed.
 host::Variant value_like(FuzzChoices &choices, const host::Variant &example);
 

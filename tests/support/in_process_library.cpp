@@ -33,7 +33,10 @@ void fuzz_check(bool condition) {
 
 host::CallOutcome fuzz_call(const char *class_name, const char *method, const std::vector<host::Variant> &args) {
 	host::CallOutcome outcome = host::call_static(class_name, method, args, host::CallPath::Ptr);
-	fuzz_check(!outcome.refused);
+	if (outcome.refused) {
+		std::fprintf(stderr, "%s.%s refused the call: %s\n", class_name, method, outcome.call_error.c_str());
+		std::abort();
+	}
 	for (const std::string &error : outcome.errors) {
 		if (error.rfind("Unicode parsing error", 0) != 0) {
 			std::fprintf(stderr, "%s.%s printed: %s\n", class_name, method, error.c_str());
