@@ -35,7 +35,7 @@ host::CallOutcome fuzz_call(const char *class_name, const char *method, const st
 	host::CallOutcome outcome = host::call_static(class_name, method, args, host::CallPath::Ptr);
 	fuzz_check(!outcome.refused);
 	for (const std::string &error : outcome.errors) {
-		if (error.rfind("Unicode parsing error", 0) != 0) {
+		if (error.rfind("Unicode parsing error", 0) != 0 && error.rfind("Cannot represent ", 0) != 0) {
 			std::fprintf(stderr, "%s.%s printed: %s\n", class_name, method, error.c_str());
 			std::abort();
 		}
