@@ -38,7 +38,7 @@ host::CallOutcome fuzz_call(const char *class_name, const char *method, const st
 		std::abort();
 	}
 	for (const std::string &error : outcome.errors) {
-		if (error.rfind("Unicode parsing error", 0) != 0) {
+		if (error.rfind("Unicode parsing error", 0) != 0 && error.rfind("Cannot represent ", 0) != 0) {
 			std::fprintf(stderr, "%s.%s printed: %s\n", class_name, method, error.c_str());
 			std::abort();
 		}

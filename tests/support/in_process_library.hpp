@@ -28,7 +28,9 @@ void fuzz_check(bool condition);
 
 // A static method called as a typed script calls it, for fuzz targets: the
 // call must not be refused, and nothing may be printed but the engine's own
-// report of a string that is not UTF-8 (the library itself prints nothing).
+// reports on values it converts for the library, a string that is not UTF-8
+// or a numeric text beyond 64 bits made an int (the library itself prints
+// nothing). The outcome keeps what was printed, for a closer check.
 host::CallOutcome fuzz_call(const char *class_name, const char *method, const std::vector<host::Variant> &args);
 
 // A codec and its channel, for fuzz targets that choose one by a byte.
