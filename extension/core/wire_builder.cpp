@@ -42,9 +42,14 @@ WireResult<flatbuffers::Offset<wire::EntityRef>> build_entity_ref(WireBuilder &b
 }
 
 WireResult<flatbuffers::Offset<wire::EntityRef>> build_entity_ref_from_dictionary(WireBuilder &builder, const bind::Dictionary &ref) {
+	// Converted one after the other, generation first, so that what the
+	// engine prints about a value it cannot convert comes in the same order
+	// on every compiler (the order of a call's arguments is not fixed).
 	const bind::Variant generation = ref.get(keys::generation);
+	const std::int64_t generation_value = generation.is_nil() ? 0 : generation.to_int();
 	const bind::Variant id = ref.get(keys::id);
-	return build_entity_ref(builder, id.is_nil() ? 0 : id.to_int(), generation.is_nil() ? 0 : generation.to_int());
+	const std::int64_t id_value = id.is_nil() ? 0 : id.to_int();
+	return build_entity_ref(builder, id_value, generation_value);
 }
 
 bind::PackedByteArray builder_to_bytes(const WireBuilder &builder) {

@@ -142,5 +142,18 @@ TEST_F(InteractStateCodecTest, EncodersRefuseTheFirstValueOutOfRange) {
 	}
 }
 
+
+// The target's values are converted generation first, then id, so what the
+// engine prints about them comes in that order on every build.
+TEST_F(InteractStateCodecTest, TargetValuesAreConvertedGenerationFirst) {
+	const Json outcome = call_json("InteractStateCodec", "encode_actor_card_state",
+			{ value_of({ { "id", "-99999999999999999999" }, { "generation", "99999999999999999999" } }), Variant(false), Variant(std::int64_t(0)), Variant(std::int64_t(0)) });
+	EXPECT_EQ(outcome["errors"], (Json{
+			"Cannot represent 99999999999999999999 as a 64-bit signed integer, since the value is too large.",
+			"Cannot represent -99999999999999999999 as a 64-bit signed integer, since the value is too small.",
+	}));
+	EXPECT_EQ(outcome["warnings"], (Json{ "wire encode refused: generation 9223372036854775807 is out of range" }));
+}
+
 } // namespace
 } // namespace qm::test

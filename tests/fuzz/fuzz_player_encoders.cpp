@@ -412,11 +412,6 @@ constexpr Encoder kEncoders[] = {
 	{ "DexStateCodec", "encode_sight", &target_args, &expect_target_intent<3>, &read_dex },
 };
 
-std::vector<std::string> sorted(std::vector<std::string> texts) {
-	std::sort(texts.begin(), texts.end());
-	return texts;
-}
-
 } // namespace
 
 void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
@@ -430,8 +425,7 @@ void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 
 	const qm::host::CallOutcome outcome = fuzz_call(encoder.codec, encoder.method, args);
 	fuzz_check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
-	// The conversions of the target's two values may run in either order.
-	fuzz_check(sorted(outcome.errors) == sorted(expected.errors));
+	fuzz_check(outcome.errors == expected.errors);
 	const Bytes bytes = outcome.result.as<qm::host::PackedByteArray>().values();
 	if (expected.refusal) {
 		fuzz_check(bytes.empty() && outcome.warnings == std::vector<std::string>{ "wire encode refused: " + *expected.refusal });
