@@ -12,7 +12,8 @@
 #                           crashing inputs in <dir>/<program>-crashes/
 #   QM_FUZZ_PROFILES=<dir>  do not fuzz: run every seed and every kept input
 #                           once, writing the coverage profile of a coverage
-#                           build to <dir> (scripts/fuzz-coverage.sh)
+#                           build to <dir> (scripts/fuzz-coverage.sh); a
+#                           crashing input is written to WORK
 
 get_filename_component(name "${FUZZER}" NAME_WE)
 
@@ -20,15 +21,14 @@ if(NOT "$ENV{QM_FUZZ_SECONDS}" STREQUAL "")
 	set(SECONDS "$ENV{QM_FUZZ_SECONDS}")
 endif()
 
+file(REMOVE_RECURSE "${WORK}")
 if(NOT "$ENV{QM_FUZZ_KEEP}" STREQUAL "")
 	set(corpus "$ENV{QM_FUZZ_KEEP}/${name}")
 	set(crashes "$ENV{QM_FUZZ_KEEP}/${name}-crashes")
 else()
 	set(corpus "${WORK}/corpus")
 	set(crashes "${WORK}/crashes")
-	file(REMOVE_RECURSE "${WORK}")
 endif()
-file(MAKE_DIRECTORY "${crashes}")
 
 set(seeds)
 if(EXISTS "${SEEDS}")
@@ -38,6 +38,7 @@ endif()
 if(NOT "$ENV{QM_FUZZ_PROFILES}" STREQUAL "")
 	# A replay reads the corpora and adds nothing to them.
 	set(run -runs=0)
+	set(crashes "${WORK}/crashes")
 	if(NOT EXISTS "${corpus}")
 		set(corpus)
 	endif()
@@ -48,6 +49,7 @@ else()
 	set(run -max_total_time=${SECONDS})
 	file(MAKE_DIRECTORY "${corpus}")
 endif()
+file(MAKE_DIRECTORY "${crashes}")
 
 # libFuzzer adds new inputs to the first corpus directory it is given.
 execute_process(
