@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-	cmake ninja-build g++ clang libclang-rt-14-dev
+	cmake ninja-build g++ clang libclang-rt-14-dev llvm-14
 	flatbuffers-compiler libflatbuffers-dev
 	g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 	libmbedtls-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
