@@ -1,8 +1,11 @@
-// Writes the fuzz target's seed corpus: valid packs for the test key, each
-// also meaningful in the target's second (structured) reading.
+// Writes the seed corpora of the engine's fuzz targets. The directory
+// target's: valid packs for the test key, each also meaningful in the
+// target's second (structured) reading. The round-trip target's: see
+// pack_round_trip_seeds.cpp.
 //
-//   qm_sealed_pack_seed_corpus OUTPUT_DIR
+//   qm_sealed_pack_seed_corpus DIRECTORY_SEEDS_DIR ROUND_TRIP_SEEDS_DIR
 
+#include "pack_round_trip_input.h"
 #include "sealed_pack_writer.h"
 
 #include <cstdio>
@@ -27,11 +30,12 @@ void put_le(Bytes &out, uint64_t v, int n) {
 } // namespace
 
 int main(int argc, char **argv) {
-	if (argc != 2) {
-		fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+	if (argc != 3) {
+		fprintf(stderr, "usage: %s DIRECTORY_SEEDS_DIR ROUND_TRIP_SEEDS_DIR\n", argv[0]);
 		return 2;
 	}
 	const std::string dir = argv[1];
+	round_trip::write_round_trip_seeds(argv[2]);
 	const Key key = key_from_hex(QM_TEST_PACK_KEY_HEX);
 
 	SealedPackWriter empty;

@@ -16,7 +16,20 @@ void put_le(Bytes &out, uint64_t value, int bytes) {
 	}
 }
 
-std::array<uint8_t, 32> sha256_of(std::string_view label, const Key &key, const uint8_t *extra, size_t extra_len) {
+Iv iv_for(uint64_t seed) {
+	Iv iv{};
+	uint64_t x = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+	for (auto &b : iv) {
+		x ^= x >> 29;
+		x *= 0xBF58476D1CE4E5B9ull;
+		b = uint8_t(x >> 56);
+	}
+	return iv;
+}
+
+} // namespace
+
+std::array<uint8_t, 32> label_digest(std::string_view label, const Key &key, const uint8_t *extra, size_t extra_len) {
 	mbedtls_sha256_context ctx;
 	mbedtls_sha256_init(&ctx);
 	mbedtls_sha256_starts_ret(&ctx, 0);
@@ -30,19 +43,6 @@ std::array<uint8_t, 32> sha256_of(std::string_view label, const Key &key, const 
 	mbedtls_sha256_free(&ctx);
 	return out;
 }
-
-Iv iv_for(uint64_t seed) {
-	Iv iv{};
-	uint64_t x = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
-	for (auto &b : iv) {
-		x ^= x >> 29;
-		x *= 0xBF58476D1CE4E5B9ull;
-		b = uint8_t(x >> 56);
-	}
-	return iv;
-}
-
-} // namespace
 
 Key key_from_hex(std::string_view hex) {
 	if (hex.size() != 64) {
@@ -95,8 +95,8 @@ std::array<uint8_t, 32> make_trailer(const SealedHeader &header, const Key &key,
 	put_le(plain, header.entry_count, 4);
 	put_le(plain, header.reserved, 4);
 
-	const auto mask = sha256_of(trailer_label, key, nullptr, 0);
-	const auto check = sha256_of(check_label, key, plain.data(), plain.size());
+	const auto mask = label_digest(trailer_label, key, nullptr, 0);
+	const auto check = label_digest(check_label, key, plain.data(), plain.size());
 
 	std::array<uint8_t, 32> trailer{};
 	for (size_t i = 0; i < 24; i++) {

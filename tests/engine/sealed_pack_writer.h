@@ -27,6 +27,9 @@ Key key_from_hex(std::string_view hex);
 Bytes bytes_of(std::string_view text);
 Md5 md5_of(const Bytes &data);
 
+// SHA-256 of the label's bytes, the key and, when given, the extra bytes.
+std::array<uint8_t, 32> label_digest(std::string_view label, const Key &key, const uint8_t *extra, size_t extra_len);
+
 // An encrypted-file stream without magic: MD5 | u64 length | IV | AES-256-CFB
 // ciphertext of the plaintext zero-padded to a multiple of 16 bytes.
 Bytes encrypt_stream(const Bytes &plain, const Key &key, const Iv &iv);

@@ -439,6 +439,48 @@ TEST_F(SealedPackTest, PlainEntryReadsStopAtItsSize) {
 	EXPECT_EQ(f->get_buffer(buf, 1), 0u);
 }
 
+// End-relative seeks are worked out without a signed sum, which an entry
+// size above INT64_MAX would overflow; before the start clamps to it.
+TEST_F(SealedPackTest, EndRelativeSeekOfAnySize) {
+	const std::string path = write_pack(bytes_of("0123456789"), "data.bin");
+	struct Case {
+		uint64_t size;
+		int64_t from_end;
+		uint64_t position;
+		bool eof;
+	};
+	const Case cases[] = {
+		{ 10, -3, 7, false },
+		{ 10, -10, 0, false },
+		{ 10, -11, 0, false },
+		{ 10, INT64_MIN, 0, false },
+		{ 10, 5, 15, true },
+		{ uint64_t(INT64_MAX), 1, uint64_t(INT64_MAX) + 1, true },
+		{ uint64_t(INT64_MAX) + 10, -1, uint64_t(INT64_MAX) + 9, false },
+		{ UINT64_MAX, -1, UINT64_MAX - 1, false },
+		{ UINT64_MAX, INT64_MIN, UINT64_MAX - uint64_t(INT64_MAX) - 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.size) + " from end " + std::to_string(c.from_end));
+		PackedData::PackedFile pf;
+		pf.pack = gstr(path);
+		pf.size = c.size;
+		Ref<FileAccess> f = memnew(FileAccessPack("res://data.bin", pf));
+		ASSERT_TRUE(f->is_open());
+		f->seek_end(c.from_end);
+		EXPECT_EQ(f->get_position(), c.position);
+		EXPECT_EQ(f->eof_reached(), c.eof);
+	}
+	// A seek inside the bytes that are there reads them.
+	PackedData::PackedFile pf;
+	pf.pack = gstr(path);
+	pf.size = uint64_t(INT64_MAX) + 3;
+	Ref<FileAccess> f = memnew(FileAccessPack("res://data.bin", pf));
+	f->seek_end(INT64_MIN);
+	EXPECT_EQ(f->get_position(), 2u);
+	EXPECT_EQ(f->get_8(), '2');
+}
+
 // The fuzz target's seeds must stay valid packs for the test key, or the
 // fuzzer never gets past the trailer check.
 TEST_F(SealedPackTest, SeedCorpusPacksAreValid) {

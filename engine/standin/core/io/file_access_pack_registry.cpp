@@ -139,8 +139,14 @@ void FileAccessPack::seek(uint64_t p_position) {
 }
 
 void FileAccessPack::seek_end(int64_t p_position) {
-	const int64_t target = int64_t(pf.size) + p_position;
-	seek(target < 0 ? 0 : uint64_t(target));
+	// Unsigned arithmetic: an entry size above INT64_MAX must not overflow a
+	// signed sum. A position before the start clamps to it.
+	if (p_position < 0) {
+		const uint64_t back = uint64_t(-(p_position + 1)) + 1;
+		seek(back > pf.size ? 0 : pf.size - back);
+	} else {
+		seek(pf.size + uint64_t(p_position));
+	}
 }
 
 uint64_t FileAccessPack::get_position() const {

@@ -1,0 +1,11 @@
+#pragma once
+
+// The body of qm-pack-check, callable in-process: the tool's main() passes
+// its arguments and the standard streams. The caller must not hold a pack
+// registry of its own while it runs: the tool makes its own for the call.
+
+#include <cstdio>
+
+// Returns the tool's exit status: 0 success, 1 pack refused, 2 usage,
+// 3 entry cannot be opened or read.
+int run_pack_check(int p_argc, const char *const *p_argv, FILE *p_out, FILE *p_err);
