@@ -23,7 +23,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "fuzz_input.hpp"
@@ -86,7 +85,7 @@ const std::vector<std::string> &world_names() {
 	return names;
 }
 
-void create_named(const std::string &name, const std::string &class_name, const char *script) {
+void create_named(const std::string &name, const std::string &class_name, const Json *script) {
 	HostObject *object = qm::host::instantiate(class_name);
 	if (object == nullptr) {
 		return; // an abstract class: its instance methods are never called
@@ -96,24 +95,26 @@ void create_named(const std::string &name, const std::string &class_name, const 
 		qm::host::release_object(object); // the name holds it now
 	}
 	if (script != nullptr) {
-		qm::host::RecordingScript::attach(*object, Json::parse(script));
+		qm::host::RecordingScript::attach(*object, *script);
 	}
 }
 
 void build_world() {
+	static const Json view_script = Json::parse(R"({"methods": ["_step_frame", "_show_walk_frame", "_stop_walk"],
+		"properties": {"_frame_index": 0, "_frame_look": null, "_sprite_texture": null, "_feet_correction": null}})");
+	static const Json follower_script = Json::parse(R"({"methods": ["look", "move"]})");
+	static const Json look_script = Json::parse(R"({"properties": {"mask": {"x": 1}, "sharp": null}})");
 	for (const ExtensionClass *cls : qm::host::registered_classes()) {
 		if (has_instance_methods(*cls)) {
 			create_named(cls->name, cls->name, nullptr);
 		}
 	}
+	create_named(kView, "Node2D", &view_script);
 	// The plain node has the view's script: a method that took it for a view
 	// would show in its record.
-	for (const auto &[name, class_name] : { std::pair{ kView, "Node2D" }, std::pair{ kNode, "Node" } }) {
-		create_named(name, class_name, R"({"methods": ["_step_frame", "_show_walk_frame", "_stop_walk"],
-			"properties": {"_frame_index": 0, "_frame_look": null, "_sprite_texture": null, "_feet_correction": null}})");
-	}
-	create_named(kFollower, "Object", R"({"methods": ["look", "move"]})");
-	create_named(kLook, "RefCounted", R"({"properties": {"mask": {"x": 1}, "sharp": null}})");
+	create_named(kNode, "Node", &view_script);
+	create_named(kFollower, "Object", &follower_script);
+	create_named(kLook, "RefCounted", &look_script);
 }
 
 // One argument as the input gives it: a value, an object of the world, or a
