@@ -2,7 +2,8 @@
 // methods: every method of every registered class, static and instance, read
 // from the class database, with argument lists of any length and type, or of
 // the declared types (objects of the right and of other classes, callables to
-// a follower's methods). Properties:
+// a follower's methods), and moves of the view between the calls as a game
+// moves a walking character. Properties:
 // - a call whose arguments the engine's strict check refuses (count, type,
 //   or an instance method without its instance) fails with the engine's
 //   call error (kind, argument index, expected type), returns nothing,
@@ -100,10 +101,13 @@ void create_named(const std::string &name, const std::string &class_name, const 
 }
 
 void build_world() {
-	static const Json view_script = Json::parse(R"({"methods": ["_step_frame", "_show_walk_frame", "_stop_walk"],
+	// Showing a walk frame puts on the look and texture, so that the body
+	// keeps the frame and restores it when the walk comes back to it.
+	static const Json view_script = Json::parse(R"({"methods": {"_step_frame": [], "_stop_walk": [],
+		"_show_walk_frame": [{"on": "view", "set": {"_frame_look": {"$object": "look"}, "_sprite_texture": {"$object": "look"}}}]},
 		"properties": {"_frame_index": 0, "_frame_look": null, "_sprite_texture": null, "_feet_correction": null}})");
 	static const Json follower_script = Json::parse(R"({"methods": ["look", "move"]})");
-	static const Json look_script = Json::parse(R"({"properties": {"mask": {"x": 1}, "sharp": null}})");
+	static const Json look_script = Json::parse(R"({"properties": {"mask": {}, "sharp": null}})");
 	for (const ExtensionClass *cls : qm::host::registered_classes()) {
 		if (has_instance_methods(*cls)) {
 			create_named(cls->name, cls->name, nullptr);
@@ -137,9 +141,12 @@ struct Argument {
 	}
 };
 
+// A call of a bound method, or (without a class) a move of the view, as a
+// game moves a walking character between the calls.
 struct Call {
 	const ExtensionClass *cls = nullptr;
 	const ExtensionMethod *method = nullptr;
+	qm::host::Vector2 view_move;
 	bool null_instance = false; // an instance method's call function given no instance
 	std::vector<Argument> arguments;
 };
@@ -194,7 +201,13 @@ std::vector<Call> read_calls(FuzzChoices &choices) {
 	std::vector<Call> calls;
 	while (!choices.done()) {
 		Call call;
-		call.cls = classes[choices.below(classes.size())];
+		const std::size_t pick = choices.below(classes.size() + 1);
+		if (pick == classes.size()) {
+			call.view_move = { float(choices.real()), float(choices.real()) };
+			calls.push_back(std::move(call));
+			continue;
+		}
+		call.cls = classes[pick];
 		if (call.cls->methods.empty()) {
 			continue;
 		}
@@ -306,6 +319,11 @@ Json outcome_json(const qm::host::CallOutcome &outcome, const std::string &metho
 
 // Runs one call in the current world; what it answered, as the log shows it.
 Json run_call(const Call &call, CallPath path) {
+	if (call.cls == nullptr) {
+		HostObject *view = qm::host::named_object(kView);
+		view->global_position = { view->global_position.x + call.view_move.x, view->global_position.y + call.view_move.y };
+		return nullptr;
+	}
 	HostObject *target = call.method->is_static() ? nullptr : qm::host::named_object(call.cls->name);
 	if (!call.method->is_static() && target == nullptr) {
 		return nullptr;
