@@ -352,7 +352,10 @@ template <class T, VariantType K>
 void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p_variant) {
 	const Variant &variant = *static_cast<const Variant *>(p_variant);
 	if constexpr (K == GDEXTENSION_VARIANT_TYPE_BOOL) {
-		*static_cast<uint8_t *>(p_value) = variant.type() == K ? variant.as<bool>() : 0;
+		// A number is true when it is not zero, as the engine's Variant reads it as a bool.
+		*static_cast<uint8_t *>(p_value) = variant.type() == K ? variant.as<bool>()
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_INT ? variant.as<int64_t>() != 0
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? variant.as<double>() != 0.0 : 0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_INT) {
 		*static_cast<int64_t *>(p_value) = variant.type() == K ? variant.as<int64_t>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? int_from_float(variant.as<double>())

@@ -110,6 +110,29 @@ TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
 	}
 }
 
+TEST_F(Variants, NumbersBecomeBoolsWhenTheyAreNotZero) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	const std::vector<std::pair<Variant, bool>> cases = {
+		{ Variant(int64_t(0)), false },
+		{ Variant(int64_t(1)), true },
+		{ Variant(int64_t(-1)), true },
+		{ Variant(int64_t(256)), true }, // no set bit in the low byte
+		{ Variant(0.0), false },
+		{ Variant(-0.0), false },
+		{ Variant(0.25), true },
+		{ Variant(std::nan("")), true },
+		{ Variant(true), true },
+		{ Variant(false), false },
+	};
+	for (const auto &[value, expected] : cases) {
+		SCOPED_TRACE(stringify(value));
+		uint8_t converted = 2;
+		to(GDEXTENSION_VARIANT_TYPE_BOOL)(&converted, const_cast<Variant *>(&value));
+		EXPECT_EQ(converted, expected ? 1 : 0);
+		EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_BOOL).as<bool>(), expected);
+	}
+}
+
 TEST_F(Variants, StringsBecomeIntsAsTheEngineReadsTheirDigits) {
 	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
 	const struct {

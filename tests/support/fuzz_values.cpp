@@ -34,22 +34,33 @@ Packed packed_of(FuzzChoices &choices, auto &&element) {
 	return Packed(std::move(values));
 }
 
+// The leaf types any_value picks from, by one choice.
+constexpr std::array<host::VariantType, 13> kLeafTypes = {
+	GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_VARIANT_TYPE_BOOL, GDEXTENSION_VARIANT_TYPE_INT, GDEXTENSION_VARIANT_TYPE_FLOAT,
+	GDEXTENSION_VARIANT_TYPE_STRING, GDEXTENSION_VARIANT_TYPE_STRING_NAME, GDEXTENSION_VARIANT_TYPE_VECTOR2, GDEXTENSION_VARIANT_TYPE_RECT2,
+	GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY, GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY, GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY,
+	GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY, GDEXTENSION_VARIANT_TYPE_OBJECT,
+};
+
 Variant leaf_value(FuzzChoices &choices) {
-	switch (choices.below(13)) {
-		case 0: return Variant();
-		case 1: return Variant(choices.chance(128));
-		case 2: return Variant(choices.integer());
-		case 3: return Variant(choices.real());
-		case 4: return Variant(host::String(choices.text()));
-		case 5: return Variant(host::StringName(choices.text()));
-		case 6: return Variant(host::Vector2{ float(choices.real()), float(choices.real()) });
-		case 7: return Variant(host::Rect2{ { float(choices.real()), float(choices.real()) }, { float(choices.real()), float(choices.real()) } });
-		case 8: return Variant(packed_of<host::PackedByteArray>(choices, [&] { return choices.byte(); }));
-		case 9: return Variant(packed_of<host::PackedInt32Array>(choices, [&] { return std::int32_t(choices.integer()); }));
-		case 10: return Variant(packed_of<host::PackedInt64Array>(choices, [&] { return choices.integer(); }));
-		case 11: return Variant(packed_of<host::PackedStringArray>(choices, [&] { return host::String(choices.text()); }));
-		default: return Variant(static_cast<host::HostObject *>(nullptr));
+	return value_of_type(choices, kLeafTypes[choices.below(kLeafTypes.size())]);
+}
+
+// Containers of up to four values of any type, nested up to `depth` levels.
+Variant array_of(FuzzChoices &choices, int depth) {
+	host::Array made;
+	for (std::size_t i = choices.below(5); i > 0; --i) {
+		made.push_back(any_value(choices, depth));
 	}
+	return Variant(made);
+}
+
+Variant dictionary_of(FuzzChoices &choices, int depth) {
+	host::Dictionary made;
+	for (std::size_t i = choices.below(5); i > 0; --i) {
+		made.set(leaf_value(choices), any_value(choices, depth));
+	}
+	return Variant(made);
 }
 
 // An integer near the example's: the same, one off, or an edge.
@@ -169,22 +180,35 @@ std::string FuzzChoices::text() {
 	return made;
 }
 
+Variant value_of_type(FuzzChoices &choices, host::VariantType type) {
+	switch (type) {
+		case GDEXTENSION_VARIANT_TYPE_NIL: return Variant();
+		case GDEXTENSION_VARIANT_TYPE_BOOL: return Variant(choices.chance(128));
+		case GDEXTENSION_VARIANT_TYPE_INT: return Variant(choices.integer());
+		case GDEXTENSION_VARIANT_TYPE_FLOAT: return Variant(choices.real());
+		case GDEXTENSION_VARIANT_TYPE_STRING: return Variant(host::String(choices.text()));
+		case GDEXTENSION_VARIANT_TYPE_STRING_NAME: return Variant(host::StringName(choices.text()));
+		case GDEXTENSION_VARIANT_TYPE_VECTOR2: return Variant(host::Vector2{ float(choices.real()), float(choices.real()) });
+		case GDEXTENSION_VARIANT_TYPE_RECT2: return Variant(host::Rect2{ { float(choices.real()), float(choices.real()) }, { float(choices.real()), float(choices.real()) } });
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: return Variant(packed_of<host::PackedByteArray>(choices, [&] { return choices.byte(); }));
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY: return Variant(packed_of<host::PackedInt32Array>(choices, [&] { return std::int32_t(choices.integer()); }));
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY: return Variant(packed_of<host::PackedInt64Array>(choices, [&] { return choices.integer(); }));
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: return Variant(packed_of<host::PackedStringArray>(choices, [&] { return host::String(choices.text()); }));
+		case GDEXTENSION_VARIANT_TYPE_OBJECT: return Variant(static_cast<host::HostObject *>(nullptr));
+		case GDEXTENSION_VARIANT_TYPE_ARRAY: return array_of(choices, 1);
+		case GDEXTENSION_VARIANT_TYPE_DICTIONARY: return dictionary_of(choices, 1);
+		default: return Variant::default_of(type);
+	}
+}
+
 Variant any_value(FuzzChoices &choices, int depth) {
 	if (depth > 0) {
 		const std::uint8_t kind = choices.byte();
 		if (kind < 24) {
-			host::Array made;
-			for (std::size_t i = choices.below(5); i > 0; --i) {
-				made.push_back(any_value(choices, depth - 1));
-			}
-			return Variant(made);
+			return array_of(choices, depth - 1);
 		}
 		if (kind < 48) {
-			host::Dictionary made;
-			for (std::size_t i = choices.below(5); i > 0; --i) {
-				made.set(leaf_value(choices), any_value(choices, depth - 1));
-			}
-			return Variant(made);
+			return dictionary_of(choices, depth - 1);
 		}
 	}
 	return leaf_value(choices);

@@ -43,6 +43,11 @@ private:
 // containers nest up to `depth` levels.
 host::Variant any_value(FuzzChoices &choices, int depth = 2);
 
+// A value of the type with fuzzed contents (as any_value makes them; Arrays
+// and Dictionaries hold values of any type); a null object for OBJECT and
+// the type's default value for the types any_value never makes.
+host::Variant value_of_type(FuzzChoices &choices, host::VariantType type);
+
 // A value shaped like `example` as a script might hand it in instead: mostly
 // the same shape with changed leaves (edge integers, other texts, flipped
 // flags), sometimes a part of another type, a Dictionary key dropped or an
