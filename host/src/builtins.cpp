@@ -342,6 +342,31 @@ int64_t string_to_int(const std::u32string &p_text) {
 	return positive ? int64_t(integer) : int64_t(integer * uint64_t(-1));
 }
 
+// The engine reads any Variant as a bool by whether it is "zero": nil, false,
+// 0, an empty text, name or container, a zero vector or rectangle, a null
+// callable or object.
+bool variant_is_zero(const Variant &p_value) {
+	switch (p_value.type()) {
+		case GDEXTENSION_VARIANT_TYPE_NIL: return true;
+		case GDEXTENSION_VARIANT_TYPE_BOOL: return !p_value.as<bool>();
+		case GDEXTENSION_VARIANT_TYPE_INT: return p_value.as<int64_t>() == 0;
+		case GDEXTENSION_VARIANT_TYPE_FLOAT: return p_value.as<double>() == 0.0;
+		case GDEXTENSION_VARIANT_TYPE_STRING: return p_value.as<String>().text().empty();
+		case GDEXTENSION_VARIANT_TYPE_STRING_NAME: return p_value.as<StringName>().text().empty();
+		case GDEXTENSION_VARIANT_TYPE_VECTOR2: return p_value.as<Vector2>() == Vector2();
+		case GDEXTENSION_VARIANT_TYPE_RECT2: return p_value.as<Rect2>() == Rect2();
+		case GDEXTENSION_VARIANT_TYPE_CALLABLE: return p_value.as<Callable>().is_null();
+		case GDEXTENSION_VARIANT_TYPE_OBJECT: return p_value.object() == nullptr;
+		case GDEXTENSION_VARIANT_TYPE_DICTIONARY: return p_value.as<Dictionary>().size() == 0;
+		case GDEXTENSION_VARIANT_TYPE_ARRAY: return p_value.as<Array>().size() == 0;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY: return p_value.as<PackedByteArray>().size() == 0;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT32_ARRAY: return p_value.as<PackedInt32Array>().size() == 0;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_INT64_ARRAY: return p_value.as<PackedInt64Array>().size() == 0;
+		case GDEXTENSION_VARIANT_TYPE_PACKED_STRING_ARRAY: return p_value.as<PackedStringArray>().size() == 0;
+		default: return false;
+	}
+}
+
 template <class T, VariantType K>
 void variant_from(GDExtensionUninitializedVariantPtr p_variant, GDExtensionTypePtr p_value) {
 	new (p_variant) Variant(Variant::from_ptr(K, p_value));
@@ -352,10 +377,7 @@ template <class T, VariantType K>
 void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p_variant) {
 	const Variant &variant = *static_cast<const Variant *>(p_variant);
 	if constexpr (K == GDEXTENSION_VARIANT_TYPE_BOOL) {
-		// A number is true when it is not zero, as the engine's Variant reads it as a bool.
-		*static_cast<uint8_t *>(p_value) = variant.type() == K ? variant.as<bool>()
-				: variant.type() == GDEXTENSION_VARIANT_TYPE_INT ? variant.as<int64_t>() != 0
-				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? variant.as<double>() != 0.0 : 0;
+		*static_cast<uint8_t *>(p_value) = !variant_is_zero(variant);
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_INT) {
 		*static_cast<int64_t *>(p_value) = variant.type() == K ? variant.as<int64_t>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_FLOAT ? int_from_float(variant.as<double>())

@@ -110,8 +110,14 @@ TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
 	}
 }
 
-TEST_F(Variants, NumbersBecomeBoolsWhenTheyAreNotZero) {
+// Any value reads as a bool by whether it is zero for its type; the number
+// conversions of Variant construction agree on numbers.
+TEST_F(Variants, ValuesBecomeBoolsWhenTheyAreNotZero) {
 	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	Array one_element;
+	one_element.push_back(Variant());
+	Dictionary one_key;
+	one_key.set(Variant("k"), Variant());
 	const std::vector<std::pair<Variant, bool>> cases = {
 		{ Variant(int64_t(0)), false },
 		{ Variant(int64_t(1)), true },
@@ -123,13 +129,29 @@ TEST_F(Variants, NumbersBecomeBoolsWhenTheyAreNotZero) {
 		{ Variant(std::nan("")), true },
 		{ Variant(true), true },
 		{ Variant(false), false },
+		{ Variant(), false },
+		{ Variant(""), false },
+		{ Variant("0"), true },
+		{ Variant(StringName("")), false },
+		{ Variant(StringName("x")), true },
+		{ Variant(Vector2{}), false },
+		{ Variant(Vector2{ 0, 1 }), true },
+		{ Variant(Array()), false },
+		{ Variant(one_element), true },
+		{ Variant(Dictionary()), false },
+		{ Variant(one_key), true },
+		{ Variant(PackedByteArray()), false },
+		{ Variant(PackedByteArray(std::vector<uint8_t>{ 0 })), true },
+		{ Variant(static_cast<HostObject *>(nullptr)), false },
 	};
 	for (const auto &[value, expected] : cases) {
 		SCOPED_TRACE(stringify(value));
 		uint8_t converted = 2;
 		to(GDEXTENSION_VARIANT_TYPE_BOOL)(&converted, const_cast<Variant *>(&value));
 		EXPECT_EQ(converted, expected ? 1 : 0);
-		EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_BOOL).as<bool>(), expected);
+		if (value.type() == GDEXTENSION_VARIANT_TYPE_INT || value.type() == GDEXTENSION_VARIANT_TYPE_FLOAT) {
+			EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_BOOL).as<bool>(), expected);
+		}
 	}
 }
 
