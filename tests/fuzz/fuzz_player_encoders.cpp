@@ -27,6 +27,7 @@
 #include "catch_state_generated.h"
 #include "dex_state_generated.h"
 #include "fuzz_input.hpp"
+#include "fuzz_reader_model.hpp"
 #include "fuzz_values.hpp"
 #include "in_process_library.hpp"
 #include "interact_state_generated.h"
@@ -185,15 +186,14 @@ const std::u32string &text_of(const Variant &value) {
 }
 
 // The bytes that an encoder writes for a text argument.
-Json wire_text(const Variant &value) {
+Json written_bytes(const Variant &value) {
 	return qm::host::encode_utf8(text_of(value));
 }
 
 // The text that decode gives back for those bytes: the engine's reading of
 // them (a leading byte-order mark skipped, a NUL ending the text).
 Json decoded_text(const Variant &value) {
-	const std::string bytes = qm::host::encode_utf8(text_of(value));
-	return qm::host::encode_utf8(qm::host::decode_utf8(bytes.data(), static_cast<std::int64_t>(bytes.size())).text);
+	return qm::test::wire_text(qm::host::String(text_of(value))).utf8();
 }
 
 Json entity_ref(std::int64_t id, std::int64_t generation) {
@@ -230,7 +230,7 @@ Json ok_result(std::int64_t kind) {
 }
 
 Expected expect_track(const Args &args) {
-	return { std::nullopt, Json{ { "kind", 1 }, { "quest_slug", wire_text(args[0]) } }, {} };
+	return { std::nullopt, Json{ { "kind", 1 }, { "quest_slug", written_bytes(args[0]) } }, {} };
 }
 
 Expected expect_feedback(const Args &args) {
@@ -298,7 +298,7 @@ Expected expect_throw_ball(const Args &args) {
 
 Expected expect_purchase(const Args &args) {
 	return { first_out_of_range({ { "quantity", integer(args[1]), 0, kU32 } }),
-		Json{ { "kind", 1 }, { "offer_slug", wire_text(args[0]) }, { "quantity", integer(args[1]) } }, {} };
+		Json{ { "kind", 1 }, { "offer_slug", written_bytes(args[0]) }, { "quantity", integer(args[1]) } }, {} };
 }
 
 Expected expect_sell(const Args &args) {
@@ -423,14 +423,9 @@ void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	const Args args = encoder.arguments(choices);
 	const Expected expected = encoder.expect(args);
 
-	const qm::host::CallOutcome outcome = fuzz_call(encoder.codec, encoder.method, args);
-	fuzz_check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	const qm::host::CallOutcome outcome = qm::test::fuzz_encode(encoder.codec, encoder.method, args, expected.refusal);
 	fuzz_check(outcome.errors == expected.errors);
-	const Bytes bytes = outcome.result.as<qm::host::PackedByteArray>().values();
-	if (expected.refusal) {
-		fuzz_check(bytes.empty() && outcome.warnings == std::vector<std::string>{ "wire encode refused: " + *expected.refusal });
-		return;
+	if (!expected.refusal) {
+		fuzz_check(encoder.read_back(encoder.codec, outcome.result.as<qm::host::PackedByteArray>().values()) == expected.message);
 	}
-	fuzz_check(!bytes.empty() && outcome.warnings.empty());
-	fuzz_check(encoder.read_back(encoder.codec, bytes) == expected.message);
 }

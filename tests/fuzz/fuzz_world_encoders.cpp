@@ -415,7 +415,7 @@ Expected ride_state_read(const Dictionary &fields) {
 // Encodes, and when the encoder must accept, decodes the payload again and
 // compares it with the expected result.
 void check_state_encoder(const char *codec, const char *method, const std::vector<Variant> &args, const Expected &expected) {
-	const Variant payload = fuzz_encode(codec, method, args, expected.refusal);
+	const Variant payload = fuzz_encode(codec, method, args, expected.refusal).result;
 	if (expected.refusal) {
 		return;
 	}
@@ -479,7 +479,7 @@ void fuzz_ride(FuzzChoices &choices) {
 	const std::int64_t action = int_argument(choices, kActions);
 	const bool known = action == 0 || action == 1;
 	const std::optional<std::string> refusal = known ? std::nullopt : std::optional("action " + std::to_string(action) + " is not a RideAction");
-	const Variant payload = fuzz_encode("RideStateCodec", "encode_ride", { Variant(action) }, refusal);
+	const Variant payload = fuzz_encode("RideStateCodec", "encode_ride", { Variant(action) }, refusal).result;
 	if (known) {
 		const std::vector<std::uint8_t> bytes = payload.as<host::PackedByteArray>().values();
 		const flatbuffers::Table *intent = intent_of(bytes, 1);
@@ -494,7 +494,7 @@ void fuzz_register(FuzzChoices &choices) {
 	const Variant kind = choices.chance(48) ? Variant(host::StringName(text)) : Variant(host::String(text));
 	constexpr std::int64_t kInstances[] = { 0, 42, -5 };
 	const std::int64_t instance = int_argument(choices, kInstances);
-	const Variant payload = fuzz_encode("RideStateCodec", "encode_register", { kind, Variant(instance) }, std::nullopt);
+	const Variant payload = fuzz_encode("RideStateCodec", "encode_register", { kind, Variant(instance) }, std::nullopt).result;
 	const std::vector<std::uint8_t> bytes = payload.as<host::PackedByteArray>().values();
 	const flatbuffers::Table *table = intent_of(bytes, 2);
 	const auto *intent = reinterpret_cast<const wire::RideRegisterIntent *>(table);

@@ -113,7 +113,7 @@ host::String wire_text(const host::String &text) {
 	return host::String(host::decode_utf8(bytes.data(), static_cast<std::int64_t>(bytes.size())).text);
 }
 
-host::Variant fuzz_encode(const char *class_name, const char *method, const std::vector<host::Variant> &args, const std::optional<std::string> &refusal) {
+host::CallOutcome fuzz_encode(const char *class_name, const char *method, const std::vector<host::Variant> &args, const std::optional<std::string> &refusal) {
 	const host::CallOutcome outcome = fuzz_call(class_name, method, args);
 	fuzz_check(outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
 	const std::size_t size = outcome.result.as<host::PackedByteArray>().size();
@@ -123,7 +123,7 @@ host::Variant fuzz_encode(const char *class_name, const char *method, const std:
 		std::fprintf(stderr, "%s.%s: expected %s, got %zu bytes and %zu warnings, first: %s\n", class_name, method, expected.c_str(), size, outcome.warnings.size(), got.c_str());
 		std::abort();
 	}
-	return outcome.result;
+	return outcome;
 }
 
 } // namespace qm::test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qm_host/calls.hpp"
 #include "qm_host/values.hpp"
 
 namespace qm::test {
@@ -57,7 +58,8 @@ host::String wire_text(const host::String &text);
 
 // Calls a static encoder as a typed script does. With a `refusal` the answer
 // must be an empty array and the one warning "wire encode refused: " and the
-// refusal; without, a non-empty payload and no warning. Returns the payload.
-host::Variant fuzz_encode(const char *class_name, const char *method, const std::vector<host::Variant> &args, const std::optional<std::string> &refusal);
+// refusal; without, a non-empty payload and no warning. Returns the call's
+// outcome (its result is the payload).
+host::CallOutcome fuzz_encode(const char *class_name, const char *method, const std::vector<host::Variant> &args, const std::optional<std::string> &refusal);
 
 } // namespace qm::test
