@@ -1,4 +1,5 @@
-#include "core/registration.hpp"
+// The library's exported entry and its class table: the thirteen classes are
+// registered at the SCENE level, in this order; each brings its own bindings.
 
 #include "body/body_frames.hpp"
 #include "body/body_step.hpp"
@@ -13,11 +14,14 @@
 #include "codecs/world/chunk_occupancy.hpp"
 #include "codecs/world/entity_state_codec.hpp"
 #include "codecs/world/ride_state_codec.hpp"
+#include "core/export.hpp"
 #include "qm_bind/class_db.hpp"
+#include "qm_bind/init.hpp"
 
-namespace qm::client_native {
+namespace {
 
-using bind::ClassDB;
+using namespace qm::client_native;
+using qm::bind::ClassDB;
 
 void initialize_native_module(GDExtensionInitializationLevel level) {
 	if (level != GDEXTENSION_INITIALIZATION_SCENE) {
@@ -39,6 +43,15 @@ void initialize_native_module(GDExtensionInitializationLevel level) {
 	ClassDB::register_class<BodyFrames>(!abstract, BodyFrames::engine_virtuals());
 }
 
+// Nothing to undo: the bindings unregister the classes themselves.
 void uninitialize_native_module(GDExtensionInitializationLevel) {}
 
-} // namespace qm::client_native
+} // namespace
+
+extern "C" QM_EXPORT GDExtensionBool quillmere_native_init(GDExtensionInterfaceGetProcAddress get_proc_address, GDExtensionClassLibraryPtr library, GDExtensionInitialization *initialization) {
+	qm::bind::InitObject init(get_proc_address, library, initialization);
+	init.register_initializer(initialize_native_module);
+	init.register_terminator(uninitialize_native_module);
+	init.set_minimum_library_initialization_level(GDEXTENSION_INITIALIZATION_SCENE);
+	return init.init();
+}
