@@ -1,10 +1,11 @@
 #pragma once
 
-// The pack registry and its pack sources. PackedSourcePCK opens sealed packs
-// only: the trailer, the encrypted directory and the key are in sealed_pack.h.
-// PackedSourcePCK::try_open_pack is defined in file_access_pack.cpp; the
-// registry, PackedSourcePCK::get_file and FileAccessPack keep the engine's
-// behaviour (built here from the stand-in's file_access_pack_registry.cpp).
+// Stand-in for the engine's core/io/file_access_pack.h, in its 4.7 form: the
+// pack registry and its pack sources. The header itself is the engine's and
+// stays as it is; PackedSourcePCK::try_open_pack is the project's
+// (core/io/file_access_pack.cpp), which opens sealed packs only. The registry,
+// PackedSourcePCK::get_file and FileAccessPack keep the engine's behaviour
+// (standin/core/io/file_access_pack_registry.cpp).
 
 #include "core/io/file_access.h"
 #include "core/string/ustring.h"
