@@ -12,6 +12,7 @@
 #include "core/templates/vector.h"
 
 #include <map>
+#include <vector>
 
 class PackSource;
 
@@ -42,6 +43,28 @@ private:
 	bool disabled = false;
 
 public:
+	// Stand-in only, for tests (the units never use it): one record of each
+	// add_path call with every argument as it arrived, in call order.
+	struct AddPathCall {
+		String pkg_path;
+		String path;
+		uint64_t ofs = 0;
+		uint64_t size = 0;
+		uint8_t md5[16] = {};
+		PackSource *src = nullptr;
+		bool replace_files = false;
+		bool encrypted = false;
+		bool bundle = false;
+		bool delta = false;
+		String salt;
+	};
+
+private:
+	std::vector<AddPathCall> add_path_calls;
+
+public:
+	const std::vector<AddPathCall> &get_add_path_calls() const { return add_path_calls; }
+
 	static String get_simplified_path(const String &p_path);
 
 	void add_pack_source(PackSource *p_source);
