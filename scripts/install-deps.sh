@@ -9,6 +9,7 @@ packages=(
 	libmbedtls-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
 	binutils
 	wine64
+	scons
 )
 
 missing=()

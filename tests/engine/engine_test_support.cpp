@@ -6,6 +6,14 @@
 
 namespace qmtest {
 
+String string_of(const std::string &utf8) {
+	return String::utf8(utf8.data(), int(utf8.size()));
+}
+
+std::string std_of(const String &s) {
+	return s.utf8().get_data();
+}
+
 TempDir::TempDir() {
 	std::random_device rd;
 	const auto base = std::filesystem::temp_directory_path();

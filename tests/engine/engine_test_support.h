@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared helpers for the engine tests: a scratch directory and a recorder of
-// the engine's error and print output.
+// Shared helpers for the engine tests: text conversions, a scratch directory
+// and a recorder of the engine's error and print output.
 
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace qmtest {
+
+// The engine's String of a UTF-8 text, and back.
+String string_of(const std::string &utf8);
+std::string std_of(const String &s);
 
 class TempDir {
 	std::filesystem::path dir;

@@ -64,14 +64,6 @@ TempDir *scratch = nullptr;
 		}                            \
 	} while (false)
 
-std::string std_of(const String &s) {
-	return s.utf8().get_data();
-}
-
-String string_of(const std::string &bytes) {
-	return String::utf8(bytes.data(), int(bytes.size()));
-}
-
 // --- The plan the input describes --------------------------------------------
 
 struct PlannedEntry {

@@ -42,14 +42,6 @@ Bytes host_executable_bytes() {
 	return host;
 }
 
-String gstr(const std::string &s) {
-	return String::utf8(s.c_str(), int(s.size()));
-}
-
-std::string std_of(const String &s) {
-	return s.utf8().get_data();
-}
-
 SealedPackEntry sentinel_entry() {
 	SealedPackEntry e;
 	e.path = "sentinel";
@@ -69,14 +61,14 @@ protected:
 
 	// Reads a pack file directly with the reader, skipping the registry.
 	bool read_directory(const std::string &path, Vector<SealedPackEntry> &entries) {
-		Ref<FileAccess> f = FileAccess::open(gstr(path), FileAccess::READ | FileAccess::SKIP_PACK);
+		Ref<FileAccess> f = FileAccess::open(string_of(path), FileAccess::READ | FileAccess::SKIP_PACK);
 		EXPECT_TRUE(f.is_valid()) << path;
 		return read_sealed_directory(f, entries);
 	}
 
 	// The content of a registered file, read as the engine reads it.
 	std::optional<std::string> read_registered(const std::string &path) {
-		Ref<FileAccess> f = FileAccess::open(gstr(path), FileAccess::READ);
+		Ref<FileAccess> f = FileAccess::open(string_of(path), FileAccess::READ);
 		if (f.is_null()) {
 			return std::nullopt;
 		}
@@ -152,9 +144,9 @@ TEST_F(SealedPackTest, AcceptsPacksTheFormatAllows) {
 
 		Vector<SealedPackEntry> entries;
 		EXPECT_TRUE(read_directory(path, entries));
-		EXPECT_EQ(fresh.add_pack(gstr(path), false, 0), OK);
+		EXPECT_EQ(fresh.add_pack(string_of(path), false, 0), OK);
 		for (const std::string &p : c.registered) {
-			EXPECT_TRUE(fresh.has_path(gstr("res://" + p))) << p;
+			EXPECT_TRUE(fresh.has_path(string_of("res://" + p))) << p;
 		}
 		EXPECT_EQ(fresh.get_file_count(), int(c.registered.size()));
 		EXPECT_TRUE(output.errors.empty());
@@ -224,7 +216,7 @@ TEST_F(SealedPackTest, RefusesMalformedPacksWithoutRegisteringAnything) {
 		ASSERT_EQ(entries.size(), 1);
 		EXPECT_EQ(std_of(entries[0].path), "sentinel");
 
-		EXPECT_EQ(fresh.add_pack(gstr(path), false, 0), ERR_FILE_UNRECOGNIZED);
+		EXPECT_EQ(fresh.add_pack(string_of(path), false, 0), ERR_FILE_UNRECOGNIZED);
 		EXPECT_EQ(fresh.get_file_count(), 0);
 
 		// Only the engine's encrypted stream may speak, once per read.
@@ -257,20 +249,20 @@ TEST_F(SealedPackTest, NonZeroOffsetIsRefusedWithoutAMessage) {
 	const std::string path = write_pack(sample_writer().build());
 	PackedSourcePCK source;
 	for (uint64_t offset : { uint64_t(1), uint64_t(1000), UINT64_MAX }) {
-		EXPECT_FALSE(source.try_open_pack(gstr(path), false, offset)) << offset;
+		EXPECT_FALSE(source.try_open_pack(string_of(path), false, offset)) << offset;
 	}
 	EXPECT_EQ(registry.get_file_count(), 0);
 	EXPECT_TRUE(output.errors.empty());
 	EXPECT_TRUE(output.lines.empty());
 
 	// The same file is a valid pack at offset 0.
-	EXPECT_TRUE(source.try_open_pack(gstr(path), false, 0));
+	EXPECT_TRUE(source.try_open_pack(string_of(path), false, 0));
 }
 
 TEST_F(SealedPackTest, MissingOrUnreadablePathIsRefused) {
 	PackedSourcePCK source;
-	EXPECT_FALSE(source.try_open_pack(gstr(dir.path("absent.pck")), false, 0));
-	EXPECT_FALSE(source.try_open_pack(gstr(dir.path("")), false, 0)); // a directory
+	EXPECT_FALSE(source.try_open_pack(string_of(dir.path("absent.pck")), false, 0));
+	EXPECT_FALSE(source.try_open_pack(string_of(dir.path("")), false, 0)); // a directory
 	EXPECT_EQ(registry.get_file_count(), 0);
 }
 
@@ -283,7 +275,7 @@ TEST_F(SealedPackTest, MalformedUtf8PathIsDecodedNotRefused) {
 	w.add("res://bad\xFFname.txt", bytes_of("replaced"));
 	const std::string path = write_pack(w.build());
 
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 	EXPECT_EQ(read_registered("res://caf\xC3\xA9.txt"), "accent");
 	EXPECT_EQ(read_registered("res://bad\xEF\xBF\xBDname.txt"), "replaced");
 	EXPECT_EQ(output.errors.size(), 1u);
@@ -295,7 +287,7 @@ TEST_F(SealedPackTest, FilesAreServedUnderTheirSimplifiedPaths) {
 	w.add("res://a/b.txt", bytes_of("first"));
 	w.add("c//./d/../e.txt", bytes_of("second"));
 	const std::string path = write_pack(w.build());
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 
 	EXPECT_EQ(read_registered("res://a/b.txt"), "first");
 	EXPECT_EQ(read_registered("a/b.txt"), "first");
@@ -307,7 +299,7 @@ TEST_F(SealedPackTest, PackAppendedToAHostFileServesItsFiles) {
 	SealedPackWriter w = sample_writer();
 	w.prefix = host_executable_bytes();
 	const std::string path = write_pack(w.build(), "game.exe");
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 	EXPECT_EQ(read_registered("res://project.binary"), "config_version=5");
 	EXPECT_EQ(read_registered("res://scripts/main.gdc"), "extends Node\nfunc _ready():\n\tpass\n");
 }
@@ -330,8 +322,8 @@ TEST_F(SealedPackTest, SharedPathFollowsReplaceFiles) {
 	for (const Case &c : { Case{ false, "from the first pack" }, Case{ true, "from the second pack" } }) {
 		SCOPED_TRACE(c.replace_files ? "replace_files true" : "replace_files false");
 		PackedData fresh;
-		ASSERT_EQ(fresh.add_pack(gstr(first_path), false, 0), OK);
-		ASSERT_EQ(fresh.add_pack(gstr(second_path), c.replace_files, 0), OK);
+		ASSERT_EQ(fresh.add_pack(string_of(first_path), false, 0), OK);
+		ASSERT_EQ(fresh.add_pack(string_of(second_path), c.replace_files, 0), OK);
 		EXPECT_EQ(read_registered("res://shared.txt"), c.expected);
 		EXPECT_EQ(read_registered("res://only_first.txt"), "1");
 	}
@@ -354,11 +346,11 @@ TEST_F(SealedPackTest, EncryptedEntriesReadBackEndToEnd) {
 		w.add("res://" + name, data, true);
 	}
 	const std::string path = write_pack(w.build());
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 
 	for (const auto &[name, data] : contents) {
 		SCOPED_TRACE(name);
-		Ref<FileAccess> f = FileAccess::open(gstr("res://" + name), FileAccess::READ);
+		Ref<FileAccess> f = FileAccess::open(string_of("res://" + name), FileAccess::READ);
 		ASSERT_TRUE(f.is_valid());
 		ASSERT_EQ(f->get_length(), data.size());
 		Bytes got(data.size() + 8, 0);
@@ -386,7 +378,7 @@ TEST_F(SealedPackTest, DamagedEncryptedEntryLoadsButFailsWhenOpened) {
 	pack[40 + 3] ^= 0x10; // inside the entry's ciphertext, which starts the file
 	const std::string path = write_pack(pack);
 
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 	EXPECT_TRUE(output.errors.empty());
 	EXPECT_TRUE(registry.has_path("res://secret.txt"));
 
@@ -405,7 +397,7 @@ TEST_F(SealedPackTest, DamagedEncryptedEntryLoadsButFailsWhenOpened) {
 
 TEST_F(SealedPackTest, FilesOfAPackThatWasRemovedCannotBeOpened) {
 	const std::string path = write_pack(sample_writer().build());
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 	std::remove(path.c_str());
 
 	EXPECT_FALSE(read_registered("res://project.binary").has_value());
@@ -421,7 +413,7 @@ TEST_F(SealedPackTest, PlainEntryReadsStopAtItsSize) {
 	w.add("res://a.txt", bytes_of("abc"));
 	w.add("res://b.txt", bytes_of("defgh"));
 	const std::string path = write_pack(w.build());
-	ASSERT_EQ(registry.add_pack(gstr(path), false, 0), OK);
+	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 
 	Ref<FileAccess> f = FileAccess::open("res://a.txt", FileAccess::READ);
 	ASSERT_TRUE(f.is_valid());
@@ -463,7 +455,7 @@ TEST_F(SealedPackTest, EndRelativeSeekOfAnySize) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::to_string(c.size) + " from end " + std::to_string(c.from_end));
 		PackedData::PackedFile pf;
-		pf.pack = gstr(path);
+		pf.pack = string_of(path);
 		pf.size = c.size;
 		Ref<FileAccess> f = memnew(FileAccessPack("res://data.bin", pf));
 		ASSERT_TRUE(f->is_open());
@@ -473,7 +465,7 @@ TEST_F(SealedPackTest, EndRelativeSeekOfAnySize) {
 	}
 	// A seek inside the bytes that are there reads them.
 	PackedData::PackedFile pf;
-	pf.pack = gstr(path);
+	pf.pack = string_of(path);
 	pf.size = uint64_t(INT64_MAX) + 3;
 	Ref<FileAccess> f = memnew(FileAccessPack("res://data.bin", pf));
 	f->seek_end(INT64_MIN);

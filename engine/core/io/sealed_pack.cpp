@@ -131,9 +131,11 @@ bool read_sealed_directory(Ref<FileAccess> p_file, Vector<SealedPackEntry> &r_en
 			return false;
 		}
 
+		// Zeroed whole: resize leaves the bytes undefined, and a short read
+		// (refused below) must not hand stale memory to the UTF-8 decoder.
 		Vector<uint8_t> path;
 		path.resize(int64_t(path_length) + 1);
-		path.write_at(path_length) = 0;
+		memset(path.ptrw(), 0, size_t(path_length) + 1);
 		directory->get_buffer(path.ptrw(), path_length);
 		entry.path = String::utf8(reinterpret_cast<const char *>(path.ptr()), int(path_length));
 		entry.encrypted = (flags & SEALED_ENTRY_ENCRYPTED) != 0;

@@ -1,4 +1,4 @@
-#include "joypad_sdl.h"
+#include "drivers/sdl/joypad_sdl.h"
 
 #include "core/error/error_macros.h"
 #include "core/input/default_controller_mappings.h"
@@ -31,7 +31,7 @@ Error JoypadSDL::initialize() {
 	}
 
 	// Pads already connected at start-up arrive as pending events.
-	sdl_process_events();
+	process_events();
 
 	print_verbose("SDL: Init OK!");
 	return OK;

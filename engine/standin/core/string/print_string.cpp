@@ -31,14 +31,15 @@ void remove_print_handler(const PrintHandlerList *p_handler) {
 	}
 }
 
-void print_line(const String &p_string) {
+void print_line(const Variant &p_variant) {
 	if (!CoreGlobals::print_line_enabled) {
 		return;
 	}
-	fprintf(stdout, "%s\n", p_string.utf8().get_data());
+	const String text = p_variant.stringify();
+	fprintf(stdout, "%s\n", text.utf8().get_data());
 	fflush(stdout);
 	for (PrintHandlerList *l = print_handler_list; l; l = l->next) {
-		l->printfunc(l->userdata, p_string, false, false);
+		l->printfunc(l->userdata, text, false, false);
 	}
 }
 

@@ -17,7 +17,7 @@ JoypadSDL::JoypadSDL() {
 
 JoypadSDL::~JoypadSDL() {
 	if (SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD)) {
-		sdl_process_events();
+		process_events();
 		SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMEPAD);
 	}
 	if (singleton == this) {
@@ -26,10 +26,6 @@ JoypadSDL::~JoypadSDL() {
 }
 
 void JoypadSDL::process_events() {
-	sdl_process_events();
-}
-
-void JoypadSDL::sdl_process_events() {
 	SDL_Event e;
 	while (SDL_PollEvent(&e)) {
 		// Device and input events would be turned into the engine's joypad

@@ -1,6 +1,7 @@
 #pragma once
 
-// The engine's SDL joypad driver: only the members its start-up touches.
+// Stand-in for the engine's SDL joypad driver (drivers/sdl/joypad_sdl.h):
+// only the members its start-up touches.
 
 #include "core/error/error_list.h"
 
@@ -17,6 +18,5 @@ public:
 	void process_events();
 
 private:
-	void sdl_process_events();
 	int processed_events = 0;
 };

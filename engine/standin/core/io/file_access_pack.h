@@ -1,16 +1,18 @@
 #pragma once
 
-// The pack registry and its pack sources. PackedSourcePCK opens sealed packs
-// only: the trailer, the encrypted directory and the key are in sealed_pack.h.
-// PackedSourcePCK::try_open_pack is defined in file_access_pack.cpp; the
-// registry, PackedSourcePCK::get_file and FileAccessPack keep the engine's
-// behaviour (built here from the stand-in's file_access_pack_registry.cpp).
+// Stand-in for the engine's core/io/file_access_pack.h, in its 4.7 form: the
+// pack registry and its pack sources. The header itself is the engine's and
+// stays as it is; PackedSourcePCK::try_open_pack is the project's
+// (core/io/file_access_pack.cpp), which opens sealed packs only. The registry,
+// PackedSourcePCK::get_file and FileAccessPack keep the engine's behaviour
+// (standin/core/io/file_access_pack_registry.cpp).
 
 #include "core/io/file_access.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 #include <map>
+#include <vector>
 
 class PackSource;
 
@@ -41,6 +43,28 @@ private:
 	bool disabled = false;
 
 public:
+	// Stand-in only, for tests (the units never use it): one record of each
+	// add_path call with every argument as it arrived, in call order.
+	struct AddPathCall {
+		String pkg_path;
+		String path;
+		uint64_t ofs = 0;
+		uint64_t size = 0;
+		uint8_t md5[16] = {};
+		PackSource *src = nullptr;
+		bool replace_files = false;
+		bool encrypted = false;
+		bool bundle = false;
+		bool delta = false;
+		String salt;
+	};
+
+private:
+	std::vector<AddPathCall> add_path_calls;
+
+public:
+	const std::vector<AddPathCall> &get_add_path_calls() const { return add_path_calls; }
+
 	static String get_simplified_path(const String &p_path);
 
 	void add_pack_source(PackSource *p_source);
