@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need.
+# Installs the Debian packages that a command needs.
+# Usage: scripts/install-deps.sh [main|tests]
+#   main    what the main command builds and runs with: the Linux and Windows
+#           compilers, CMake and Ninja, FlatBuffers, nlohmann/json, binutils
+#   tests   (the default) that, and what the tests, benchmarks and fuzzing
+#           add: clang with its sanitizer and fuzzer runtimes, the LLVM tools,
+#           mbed TLS, GoogleTest, Google Benchmark and Wine
 set -euo pipefail
 
-packages=(
-	cmake ninja-build g++ clang libclang-rt-14-dev llvm-14
+main_packages=(
+	cmake ninja-build g++
 	flatbuffers-compiler libflatbuffers-dev
 	g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-	libmbedtls-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+	nlohmann-json3-dev
 	binutils
+)
+test_packages=(
+	clang libclang-rt-14-dev llvm-14
+	libmbedtls-dev libgtest-dev libbenchmark-dev
 	wine64
 	scons
 )
+
+case ${1:-tests} in
+	main) packages=("${main_packages[@]}") ;;
+	tests) packages=("${main_packages[@]}" "${test_packages[@]}") ;;
+	*)
+		echo "usage: scripts/install-deps.sh [main|tests]" >&2
+		exit 2
+		;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-cmake --preset linux-release
+# The main command configures the same build without the tests and benchmarks.
+cmake --preset linux-release -DQM_BUILD_TESTS=ON
 cmake --build --preset linux-release -j "$(nproc)"
 for program in build/linux-release/bench/bench_*; do
 	[[ -x "$program" ]] || continue

@@ -2,7 +2,8 @@
 # Sets up and runs every test: the sanitizer build and its tests, the Windows
 # cross build with the export checks, the Windows cases (the Linux tests'
 # requests answered by the DLL under Wine, compared with the Linux answers),
-# and the bounded fuzz runs. Every build treats a compiler warning as an error.
+# and the bounded fuzz runs. Every build treats a compiler warning as an error
+# (its preset says so, so that the other commands keep the same flags).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,14 +12,14 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset linux-asan -DQM_WERROR=ON
+cmake --preset linux-asan
 cmake --build --preset linux-asan -j "$jobs"
 # The library's tests record their requests here for the Windows cases.
 rm -rf build/linux-asan/transcripts
 ctest --preset linux-asan -j "$jobs" --output-on-failure
 
 echo "== Windows x86-64 build"
-cmake --preset windows-x86_64 -DQM_WERROR=ON
+cmake --preset windows-x86_64
 cmake --build --preset windows-x86_64 -j "$jobs"
 scripts/check-exports.sh build/windows-x86_64/extension/quillmere_native.dll
 for binary in build/windows-x86_64/extension/quillmere_native.dll build/windows-x86_64/host/qmhost.exe; do
@@ -32,6 +33,6 @@ echo "== Windows cases: the same requests answered by the DLL under Wine"
 scripts/run-windows-cases.sh --replay
 
 echo "== Fuzzing (bounded)"
-cmake --preset linux-fuzz -DQM_WERROR=ON
+cmake --preset linux-fuzz
 cmake --build --preset linux-fuzz -j "$jobs" --target qm_fuzzers
 ctest --preset linux-fuzz -j "$jobs" -L fuzz --output-on-failure

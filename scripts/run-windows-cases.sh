@@ -120,15 +120,17 @@ for table in "${tables[@]}"; do
 	fi
 done
 
-# The script API listing as qmhost prints it.
+# The script API listing as qmhost prints it, with the library that each
+# host finds by itself in its build tree (the same as above).
 empty=$work/no-requests
 : > "$empty"
-run_host "$work/api.linux" "$empty" "$linux_host" --library "$linux_library" --print-api &
-run_host "$work/api.windows" "$empty" "$wine" "$windows_host" --library "$windows_library" --print-api
+run_host "$work/api.linux" "$empty" "$linux_host" --print-api &
+run_host "$work/api.windows" "$empty" "$wine" "$windows_host" --print-api
 wait
 if ! cmp -s "$work/api.linux.answers" "$work/api.windows.answers" || [[ $(cat "$work/api.linux.status") != 0 || $(cat "$work/api.windows.status") != 0 ]]; then
 	echo "FAIL: the script API listing differs under Windows (--print-api):" >&2
 	diff "$work/api.linux.answers" "$work/api.windows.answers" >&2 || true
+	cat "$work/api.linux.messages" "$work/api.windows.messages" >&2
 	failed=$((failed + 1))
 else
 	echo "ok: the script API listing (--print-api)"

@@ -2,6 +2,7 @@
 // requests on standard input, one JSON line per request on standard output.
 #include "library_session.hpp"
 #include "options.hpp"
+#include "request_echo.hpp"
 #include "qm_host/ledger.hpp"
 #include "qm_host/platform.hpp"
 #include "qm_host/request_lines.hpp"
@@ -66,6 +67,9 @@ int main(int argc, char **argv) {
 	}
 	std::string line;
 	while (read_requests && std::getline(std::cin, line)) {
+		if (options.echo) {
+			std::cout << qm::cli::request_echo(line);
+		}
 		std::cout << qm::host::answer_line(line, [&](const qm::host::Json &request) { return session.answer(request); }) << std::endl;
 	}
 	const qm::host::ShutdownReport report = session.stop();

@@ -10,6 +10,7 @@ namespace qm::cli {
 struct DriverOptions {
 	host::HostOptions host;
 	bool print_api = false;
+	bool echo = false; // each request's note, or the request, before its answer
 	bool help = false;
 };
 
@@ -17,7 +18,8 @@ struct DriverOptions {
 // r_problem, when they are not usable.
 bool parse_driver_options(int p_argc, char **p_argv, DriverOptions &r_options, std::string &r_problem);
 
-// The usage text: every option, and the library loaded by default.
+// The usage text: every option, and the library loaded by default (see
+// default_library.hpp).
 std::string usage_text();
 
 } // namespace qm::cli

@@ -1,7 +1,10 @@
 #include "qm_host/platform.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace qm::host {
 
@@ -39,6 +42,25 @@ void use_binary_standard_streams() {}
 
 bool standard_input_is_terminal() {
 	return isatty(STDIN_FILENO) != 0;
+}
+
+std::string executable_path() {
+	std::vector<char> buffer(256);
+	for (;;) {
+		const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+		if (length < 0) {
+			return {};
+		}
+		if (static_cast<size_t>(length) < buffer.size()) {
+			return std::string(buffer.data(), static_cast<size_t>(length));
+		}
+		buffer.resize(buffer.size() * 2);
+	}
+}
+
+bool is_file(const std::string &p_path) {
+	struct stat info;
+	return stat(p_path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 } // namespace qm::host

@@ -20,6 +20,13 @@ std::wstring windows_path(const std::string &p_utf8) {
 	return out;
 }
 
+std::string utf8_path(const std::wstring &p_wide) {
+	const int count = WideCharToMultiByte(CP_UTF8, 0, p_wide.data(), static_cast<int>(p_wide.size()), nullptr, 0, nullptr, nullptr);
+	std::string out(static_cast<size_t>(count), '\0');
+	WideCharToMultiByte(CP_UTF8, 0, p_wide.data(), static_cast<int>(p_wide.size()), out.data(), count, nullptr, nullptr);
+	return out;
+}
+
 std::string system_message(DWORD p_code) {
 	char *text = nullptr;
 	const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, p_code, 0,
@@ -74,6 +81,27 @@ void use_binary_standard_streams() {
 
 bool standard_input_is_terminal() {
 	return _isatty(_fileno(stdin)) != 0;
+}
+
+std::string executable_path() {
+	std::wstring buffer(MAX_PATH, L'\0');
+	for (;;) {
+		const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+		if (length == 0) {
+			return {};
+		}
+		if (length < buffer.size()) {
+			buffer.resize(length);
+			return utf8_path(buffer);
+		}
+		// Cut short: the path is longer than the buffer.
+		buffer.resize(buffer.size() * 2);
+	}
+}
+
+bool is_file(const std::string &p_path) {
+	const DWORD attributes = GetFileAttributesW(windows_path(p_path).c_str());
+	return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 } // namespace qm::host

@@ -1,18 +1,43 @@
 #include "qm_host/request_lines.hpp"
 
+#include "qm_host/unicode.hpp"
+
+#include <cstdio>
+
 namespace qm::host {
 namespace {
+
+// Bytes as hex pairs, "e2 82".
+std::string hex_bytes(std::string_view p_bytes) {
+	std::string out;
+	for (const char c : p_bytes) {
+		char pair[4];
+		std::snprintf(pair, sizeof(pair), "%02x", static_cast<unsigned char>(c));
+		if (!out.empty()) {
+			out += ' ';
+		}
+		out += pair;
+	}
+	return out;
+}
 
 Json answer_request_line(std::string_view p_line, const RequestHandler &p_answer) {
 	if (p_line.find_first_not_of(" \t\r") == std::string_view::npos) {
 		return error_answer("blank line: no request");
 	}
+	// The line is checked as UTF-8 before it is read as JSON, so that the
+	// answer says what is wrong with its bytes and where (offsets count
+	// from 0).
+	Utf8Flaw flaw;
+	if (find_utf8_flaw(p_line, flaw)) {
+		return error_answer("not UTF-8: at byte offset " + std::to_string(flaw.offset) + ", " + hex_bytes(flaw.bytes) + " is not a UTF-8 character");
+	}
 	Json request;
 	try {
 		request = Json::parse(p_line);
 	} catch (const Json::parse_error &error) {
-		// The JSON library's message quotes the bytes it read, which need
-		// not be text; the answer gives the place instead.
+		// The JSON library's message quotes what it read; the answer gives
+		// the place instead.
 		return error_answer("not JSON: unreadable at byte " + std::to_string(error.byte) + " (a request is one JSON object in UTF-8 on one line)");
 	} catch (const Json::out_of_range &) {
 		return error_answer("not JSON: a number is out of the range of a double");

@@ -191,4 +191,64 @@ std::u32string utf8_to_u32(std::string_view p_text) {
 	return decode_utf8(p_text.data(), static_cast<int64_t>(p_text.size())).text;
 }
 
+namespace {
+
+// How a well-formed sequence that starts with a given lead byte goes on: the
+// number of continuation bytes, and the range the first of them lies in
+// (the others lie in 0x80..0xbf).
+struct Utf8Lead {
+	int continuations = 0;
+	uint8_t first_low = 0x80;
+	uint8_t first_high = 0xbf;
+};
+
+// False for a byte that starts no well-formed sequence.
+bool utf8_lead(uint8_t p_lead, Utf8Lead &r_lead) {
+	if (p_lead <= 0x7f) {
+		r_lead = { 0 };
+	} else if (p_lead >= 0xc2 && p_lead <= 0xdf) {
+		r_lead = { 1 };
+	} else if (p_lead == 0xe0) {
+		r_lead = { 2, 0xa0, 0xbf }; // below: overlong forms
+	} else if (p_lead == 0xed) {
+		r_lead = { 2, 0x80, 0x9f }; // above: surrogates
+	} else if (p_lead >= 0xe1 && p_lead <= 0xef) {
+		r_lead = { 2 };
+	} else if (p_lead == 0xf0) {
+		r_lead = { 3, 0x90, 0xbf }; // below: overlong forms
+	} else if (p_lead >= 0xf1 && p_lead <= 0xf3) {
+		r_lead = { 3 };
+	} else if (p_lead == 0xf4) {
+		r_lead = { 3, 0x80, 0x8f }; // above: past U+10FFFF
+	} else {
+		return false;
+	}
+	return true;
+}
+
+} // namespace
+
+bool find_utf8_flaw(std::string_view p_bytes, Utf8Flaw &r_flaw) {
+	const auto byte_at = [&](size_t p_index) { return static_cast<uint8_t>(p_bytes[p_index]); };
+	size_t start = 0;
+	while (start < p_bytes.size()) {
+		Utf8Lead lead;
+		if (!utf8_lead(byte_at(start), lead)) {
+			r_flaw = { start, p_bytes.substr(start, 1) };
+			return true;
+		}
+		size_t end = start + 1;
+		for (int k = 0; k < lead.continuations; ++k, ++end) {
+			const uint8_t low = k == 0 ? lead.first_low : 0x80;
+			const uint8_t high = k == 0 ? lead.first_high : 0xbf;
+			if (end >= p_bytes.size() || byte_at(end) < low || byte_at(end) > high) {
+				r_flaw = { start, p_bytes.substr(start, end - start) };
+				return true;
+			}
+		}
+		start = end;
+	}
+	return false;
+}
+
 } // namespace qm::host

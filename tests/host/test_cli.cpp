@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -17,16 +18,16 @@ struct QmhostRun {
 	std::string err;
 };
 
-// Runs qmhost on the fake library with standard input from p_stdin (a
-// file holding p_input when empty); a run that waits longer than ten
-// seconds is stopped (status 124).
-QmhostRun run_qmhost(const std::string &p_options, const std::string &p_input, std::string p_stdin = "") {
+// Runs a qmhost program with these arguments and standard input from
+// p_stdin (a file holding p_input when empty); a run that waits longer than
+// ten seconds is stopped (status 124).
+QmhostRun run_program(const std::string &p_program, const std::string &p_arguments, const std::string &p_input, std::string p_stdin = "") {
 	const std::string base = ::testing::TempDir() + "qmhost_" + std::to_string(::getpid());
 	if (p_stdin.empty()) {
 		std::ofstream(base + ".in", std::ios::binary) << p_input;
 		p_stdin = base + ".in";
 	}
-	const std::string command = "timeout 10 " + std::string(QM_QMHOST) + " --library " + QM_FAKE_EXTENSION + " " + p_options + " < " + p_stdin + " > " + base + ".out 2> " + base + ".err";
+	const std::string command = "timeout 10 " + p_program + " " + p_arguments + " < " + p_stdin + " > " + base + ".out 2> " + base + ".err";
 	QmhostRun run;
 	const int status = std::system(command.c_str());
 	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -36,6 +37,11 @@ QmhostRun run_qmhost(const std::string &p_options, const std::string &p_input, s
 	run.out = out.str();
 	run.err = err.str();
 	return run;
+}
+
+// Runs the built qmhost on the fake library.
+QmhostRun run_qmhost(const std::string &p_options, const std::string &p_input, std::string p_stdin = "") {
+	return run_program(QM_QMHOST, std::string("--library ") + QM_FAKE_EXTENSION + " " + p_options, p_input, std::move(p_stdin));
 }
 
 TEST(Qmhost, AnswersOneLinePerRequest) {
@@ -75,8 +81,16 @@ struct LineCase {
 TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 	const std::string deep = std::string(1100, '[') + std::string(1100, ']');
 	const std::vector<LineCase> cases = {
-		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not JSON: unreadable at byte 33 (a request is one JSON object in UTF-8 on one line)"})j"},
-		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not UTF-8: at byte offset 32, ff is not a UTF-8 character"})j"},
+		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not UTF-8: at byte offset 0, fe is not a UTF-8 character"})j"},
+		{"a stray continuation byte", "{\"x\": \"a\x80\"}", R"j({"error":"not UTF-8: at byte offset 8, 80 is not a UTF-8 character"})j"},
+		{"a sequence cut short by a quote", "{\"x\": \"\xe2\x82\"}", R"j({"error":"not UTF-8: at byte offset 7, e2 82 is not a UTF-8 character"})j"},
+		{"a sequence cut short by the end of the line", "{\"x\": 1} \xf0\x9f\x90", R"j({"error":"not UTF-8: at byte offset 9, f0 9f 90 is not a UTF-8 character"})j"},
+		{"an overlong form of '/'", "{\"x\": \"\xc0\xaf\"}", R"j({"error":"not UTF-8: at byte offset 7, c0 is not a UTF-8 character"})j"},
+		{"an overlong three-byte form", "{\"x\": \"\xe0\x80\xaf\"}", R"j({"error":"not UTF-8: at byte offset 7, e0 is not a UTF-8 character"})j"},
+		{"a surrogate", "{\"x\": \"\xed\xa0\x80\"}", R"j({"error":"not UTF-8: at byte offset 7, ed is not a UTF-8 character"})j"},
+		{"a code point past U+10FFFF", "{\"x\": \"\xf4\x90\x80\x80\"}", R"j({"error":"not UTF-8: at byte offset 7, f4 is not a UTF-8 character"})j"},
+		{"UTF-8 up to the edges of its ranges", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2], \"note\": \"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf\"}", R"j({"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a blank line", "", R"j({"error":"blank line: no request"})j"},
 		{"a whitespace line", " \t\r", R"j({"error":"blank line: no request"})j"},
 		{"not an object", "[1, 2]", R"j({"error":"a request is a JSON object"})j"},
@@ -142,11 +156,86 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n");
 }
 
-TEST(Qmhost, HelpListsEveryOptionAndTheDefaultLibrary) {
+TEST(Qmhost, HelpListsEveryOption) {
 	const QmhostRun run = run_qmhost("--help", "");
 	EXPECT_EQ(run.status, 0) << run.err;
-	for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--help", "default: /"}) {
+	for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--echo", "--help"}) {
 		EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+	}
+}
+
+TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
+	const QmhostRun run = run_qmhost("--echo",
+			"{\"note\": \"Two and two.\", \"call\": \"FakeCodec.add\", \"args\": [2, 2]}\n"
+			"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\r\n"
+			"{\"note\": \"A note\\nof two lines.\", \"classes\": 5}\n"
+			"{\"note\": 7, \"call\": 5}\n"
+			"not json\n"
+			"\n");
+	EXPECT_EQ(run.status, 0) << run.err;
+	EXPECT_EQ(run.out,
+			"\n"
+			"# Two and two.\n"
+			"{\"result\":4,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
+			"> {\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n"
+			"{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
+			"\n"
+			"# A note\n"
+			"# of two lines.\n"
+			"{\"error\":\"\\\"classes\\\" needs true or false\"}\n"
+			"> {\"note\": 7, \"call\": 5}\n"
+			"{\"error\":\"\\\"call\\\" needs Class.method\"}\n"
+			"> not json\n"
+			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n"
+			">\n"
+			"{\"error\":\"blank line: no request\"}\n");
+}
+
+// qmhost copied, with the fake library under the real library's name, into
+// the places where it looks without --library: a build tree and an addon's
+// bin/ moved somewhere else.
+struct LayoutCase {
+	const char *name;
+	std::vector<std::string> libraries; // where copies of the library are put
+	std::string expected; // the one qmhost loads; empty: none is found
+};
+
+TEST(Qmhost, FindsItsLibraryRelativeToItselfWhenMoved) {
+	namespace fs = std::filesystem;
+	const std::string library = QM_LIBRARY_FILE_NAME;
+	const std::vector<LayoutCase> cases = {
+		{"a moved build tree", {"extension/" + library}, "extension/" + library},
+		{"a moved addon's bin/", {"host/" + library}, "host/" + library},
+		{"beside qmhost before the build's", {"host/" + library, "extension/" + library}, "host/" + library},
+		{"nowhere", {}, ""},
+	};
+	for (const LayoutCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		const fs::path root = fs::path(::testing::TempDir()) / ("qmhost_moved_" + std::to_string(::getpid()));
+		fs::remove_all(root);
+		fs::create_directories(root / "host");
+		fs::create_directories(root / "extension");
+		fs::copy_file(QM_QMHOST, root / "host" / "qmhost");
+		for (const std::string &copy : c.libraries) {
+			fs::copy_file(QM_FAKE_EXTENSION, root / copy);
+		}
+		const std::string qmhost = (root / "host" / "qmhost").string();
+
+		const QmhostRun help = run_program(qmhost, "--help", "");
+		const QmhostRun run = run_program(qmhost, "", "{\"call\": \"FakeCodec.add\", \"args\": [20, 22]}\n");
+		if (c.expected.empty()) {
+			EXPECT_NE(help.out.find("none found"), std::string::npos) << help.out;
+			EXPECT_EQ(run.status, 2);
+			for (const fs::path &looked : {root / "host" / library, root / "extension" / library}) {
+				EXPECT_NE(run.err.find(looked.string()), std::string::npos) << looked << " missing from:\n" << run.err;
+			}
+		} else {
+			const std::string expected = (root / c.expected).string();
+			EXPECT_NE(help.out.find("\n                          " + expected + "\n"), std::string::npos) << help.out;
+			EXPECT_EQ(run.status, 0) << run.err;
+			EXPECT_EQ(run.out, "{\"result\":42,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
+		}
+		fs::remove_all(root);
 	}
 }
 

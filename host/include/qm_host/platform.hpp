@@ -1,6 +1,6 @@
 // What the stand-in engine needs from the operating system, for Linux and
 // Windows: loading and unloading the library, a scratch file for captured
-// output, and the driver's standard streams.
+// output, and the driver's standard streams and own location.
 #pragma once
 
 #include <cstdio>
@@ -24,5 +24,21 @@ std::FILE *open_scratch_file();
 // "\n" into "\r\n" and stop reading at a 0x1A byte).
 void use_binary_standard_streams();
 bool standard_input_is_terminal();
+
+// The running program's own file, as a full UTF-8 path (symbolic links
+// resolved on Linux); empty when the system does not tell.
+std::string executable_path();
+// True when the UTF-8 path names a file that exists (not a directory).
+bool is_file(const std::string &p_path);
+
+// The separator the system writes between a path's parts, and every
+// character it reads as one.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr const char *kPathSeparators = "\\/";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr const char *kPathSeparators = "/";
+#endif
 
 } // namespace qm::host

@@ -29,4 +29,16 @@ std::string encode_utf8(std::u32string_view p_text);
 // For valid input only (host-side literals): decodes without reporting.
 std::u32string utf8_to_u32(std::string_view p_text);
 
+// The first place where p_bytes are not well-formed UTF-8 (no overlong forms,
+// no surrogates, nothing past U+10FFFF): its byte offset and the bytes of
+// the broken sequence there (its lead byte and any continuation bytes that
+// fitted before it broke off).
+struct Utf8Flaw {
+	size_t offset = 0;
+	std::string_view bytes;
+};
+
+// True, with the first flaw in r_flaw, when p_bytes are not well-formed UTF-8.
+bool find_utf8_flaw(std::string_view p_bytes, Utf8Flaw &r_flaw);
+
 } // namespace qm::host
