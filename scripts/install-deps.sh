@@ -9,6 +9,9 @@ packages=(
 	libmbedtls-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
 	binutils
 	wine64
+	# The Windows engine build: GoogleTest's sources, and dpkg-source, which
+	# unpacks Debian's mbedTLS source package (scripts/fetch-mbedtls-source.sh).
+	googletest dpkg-dev
 )
 
 missing=()

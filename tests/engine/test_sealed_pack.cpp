@@ -485,7 +485,9 @@ TEST_F(SealedPackTest, EndRelativeSeekOfAnySize) {
 // fuzzer never gets past the trailer check.
 TEST_F(SealedPackTest, SeedCorpusPacksAreValid) {
 	int packs = 0;
-	for (const auto &entry : std::filesystem::directory_iterator(QM_FUZZ_CORPUS_DIR)) {
+	// Made whole first: on Windows a path from the root without a drive
+	// letter (the build machine's, under Wine) does not open.
+	for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::absolute(QM_FUZZ_CORPUS_DIR))) {
 		const std::string name = entry.path().filename().string();
 		if (name.find("pack") == std::string::npos) {
 			continue;
