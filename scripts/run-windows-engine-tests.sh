@@ -4,10 +4,8 @@
 # compiler (preset windows-engine-x86_64; mbedTLS and GoogleTest are built
 # from Debian's sources on the way), checks that the programs need no MinGW
 # DLLs, and runs the test programs under Wine. A failing test fails the run.
-#
-# Usage: scripts/run-windows-engine-tests.sh   (the test command runs it after
-#                                               configuring the preset with
-#                                               warnings as errors)
+# The preset keeps the settings it was configured with before (the test
+# command configures it with warnings as errors, then runs this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
