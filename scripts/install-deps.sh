@@ -5,7 +5,8 @@
 #           compilers, CMake and Ninja, FlatBuffers, nlohmann/json, binutils
 #   tests   (the default) that, and what the tests, benchmarks and fuzzing
 #           add: clang with its sanitizer and fuzzer runtimes, the LLVM tools,
-#           mbed TLS, GoogleTest, Google Benchmark and Wine
+#           mbed TLS, GoogleTest (built and as sources), Google Benchmark, Wine,
+#           SCons and dpkg-dev
 set -euo pipefail
 
 main_packages=(
@@ -20,6 +21,9 @@ test_packages=(
 	libmbedtls-dev libgtest-dev libbenchmark-dev
 	wine64
 	scons
+	# The Windows engine build: GoogleTest's sources, and dpkg-source, which
+	# unpacks Debian's mbedTLS source package (scripts/fetch-mbedtls-source.sh).
+	googletest dpkg-dev
 )
 
 case ${1:-tests} in

@@ -37,17 +37,9 @@ linux_library=$linux_build/extension/libquillmere_native.so
 windows_host=$windows_build/host/qmhost.exe
 windows_library=$windows_build/extension/quillmere_native.dll
 
-# Wine, in a prefix of its own inside the build tree; its server is kept
-# running for the whole comparison, so only the first start pays for it.
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-trap '"$wineserver" -k 2>/dev/null || true' EXIT
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-	"$wine" wineboot --init >/dev/null 2>&1 || true
-fi
+# Wine, in a prefix of its own inside the build tree, its server running for
+# the whole comparison.
+source scripts/wine-env.sh
 
 work=build/windows-cases
 rm -rf "$work"

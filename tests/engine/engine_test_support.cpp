@@ -1,5 +1,8 @@
 #include "engine_test_support.h"
 
+#include "core/io/file_access.h"
+
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -12,6 +15,15 @@ String string_of(const std::string &utf8) {
 
 std::string std_of(const String &s) {
 	return s.utf8().get_data();
+}
+
+std::filesystem::path path_from_utf8(const std::string &p_utf8) {
+	return std::filesystem::path(std::u8string(p_utf8.begin(), p_utf8.end()));
+}
+
+std::string utf8_of(const std::filesystem::path &p_path) {
+	const std::u8string text = p_path.u8string();
+	return std::string(text.begin(), text.end());
 }
 
 TempDir::TempDir() {
@@ -33,13 +45,43 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string &name, const std::vector<uint8_t> &bytes) const {
-	const std::string p = path(name);
+	const std::filesystem::path p = dir / path_from_utf8(name);
+	std::filesystem::create_directories(p.parent_path());
 	std::ofstream out(p, std::ios::binary | std::ios::trunc);
 	out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 	if (!out) {
-		throw std::runtime_error("cannot write " + p);
+		throw std::runtime_error("cannot write " + utf8_of(p));
 	}
-	return p;
+	return utf8_of(p);
+}
+
+std::optional<std::string> read_through_engine(const std::string &p_path) {
+	Ref<FileAccess> f = FileAccess::open(string_of(p_path), FileAccess::READ);
+	if (f.is_null()) {
+		return std::nullopt;
+	}
+	std::string content(size_t(f->get_length()), '\0');
+	if (f->get_buffer(reinterpret_cast<uint8_t *>(content.data()), content.size()) != content.size()) {
+		return std::nullopt;
+	}
+	return content;
+}
+
+void set_environment(const char *p_name, const char *p_value) {
+#ifdef _WIN32
+	_putenv_s(p_name, p_value);
+#else
+	setenv(p_name, p_value, 1);
+#endif
+}
+
+void unset_environment(const char *p_name) {
+#ifdef _WIN32
+	// An empty value removes the variable.
+	_putenv_s(p_name, "");
+#else
+	unsetenv(p_name);
+#endif
 }
 
 EngineOutput::EngineOutput() {

@@ -4,13 +4,14 @@
 
 #include "core/io/sealed_pack.h"
 #include "engine_test_support.h"
+#include "program_run.h"
 #include "sealed_pack_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace qmtest;
 
@@ -35,38 +36,19 @@ Key build_key() {
 	return key_from_hex(build_key_hex());
 }
 
-struct ToolRun {
-	int exit_code = -1;
-	std::string out;
-	std::string err;
-};
+using ToolRun = ProgramRun;
 
 class PackCheckTool : public ::testing::Test {
 protected:
 	TempDir dir;
 
 	ToolRun run(const std::vector<std::string> &args) {
-		std::string command = "'" QM_PACK_CHECK_PATH "'";
-		for (const std::string &a : args) {
-			command += " '" + a + "'";
-		}
-		const std::string err_path = dir.path("stderr.txt");
-		command += " 2>'" + err_path + "'";
-
-		ToolRun result;
-		FILE *pipe = popen(command.c_str(), "r");
-		if (!pipe) {
+		// The build machine's path; under Wine, made whole with its drive.
+		const std::string tool = utf8_of(std::filesystem::absolute(path_from_utf8(QM_PACK_CHECK_PATH)));
+		const ToolRun result = run_program(tool, args, dir.path("stderr.txt"));
+		if (result.exit_code == -1) {
 			ADD_FAILURE() << "cannot run qm-pack-check";
-			return result;
 		}
-		char buf[4096];
-		size_t n;
-		while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0) {
-			result.out.append(buf, n);
-		}
-		const int status = pclose(pipe);
-		result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		result.err = read_text(err_path);
 
 		const std::string hex = build_key_hex();
 		EXPECT_EQ(result.out.find(hex), std::string::npos) << "the tool printed the key";
@@ -119,6 +101,25 @@ TEST_F(PackCheckTool, CatWritesAnEntryAsTheEngineReadsIt) {
 		EXPECT_EQ(r.exit_code, 0) << r.err;
 		EXPECT_EQ(r.out, c.content);
 	}
+}
+
+// The pack's path reaches the tool whole, whatever its characters (on
+// Windows through the wide command line), and an entry leaves it byte for
+// byte (Windows' standard output would otherwise turn LF into CR LF).
+TEST_F(PackCheckTool, ReadsAPackAtANonAsciiPathByteForByte) {
+	const std::string content("a\r\nb\x1A\nc\r", 8);
+	SealedPackWriter w;
+	w.key = build_key();
+	w.add("res://data.bin", bytes_of(content));
+	const std::string pack = dir.write(kNonAsciiPackPath, w.build());
+
+	const ToolRun list = run({ pack });
+	EXPECT_EQ(list.exit_code, 0) << list.err;
+	EXPECT_EQ(list.out.substr(0, list.out.find('\t')), "res://data.bin");
+
+	const ToolRun cat = run({ pack, "--cat", "data.bin" });
+	EXPECT_EQ(cat.exit_code, 0) << cat.err;
+	EXPECT_EQ(cat.out, content);
 }
 
 TEST_F(PackCheckTool, FailuresExitNonZero) {

@@ -64,7 +64,7 @@ std::vector<std::string> expected_calls(const JoypadCase &c) {
 class JoypadSDLTest : public ::testing::Test {
 protected:
 	void TearDown() override {
-		unsetenv(kDirectInput);
+		unset_environment(kDirectInput);
 		OS::get_singleton()->set_stdout_verbose(false);
 		sdl_standin_reset();
 	}
@@ -76,9 +76,9 @@ TEST_F(JoypadSDLTest, InitializeSetsHintsInOrderAndReportsDirectInput) {
 		sdl_standin_reset();
 		sdl_standin_fail_init(c.init_error);
 		if (c.environment) {
-			setenv(kDirectInput, c.environment, 1);
+			set_environment(kDirectInput, c.environment);
 		} else {
-			unsetenv(kDirectInput);
+			unset_environment(kDirectInput);
 		}
 		OS::get_singleton()->set_stdout_verbose(c.verbose);
 

@@ -20,23 +20,29 @@ const Key kKey = key_from_hex(QM_TEST_PACK_KEY_HEX);
 struct RegistryCallCase {
 	const char *name;
 	bool replace_files;
-	// The pack path handed to try_open_pack, for a pack written into dir.
+	// The pack path handed to try_open_pack, for a pack written into dir,
+	// which is the working directory while the case runs.
 	std::function<std::string(const TempDir &dir, const std::string &written)> pack_path;
 };
 
-// Relative to the working directory, as start-up offers its second-chance
-// candidates; the registry must keep it relative.
-std::string relative_to_working_directory(const std::string &path) {
-	return std::filesystem::relative(path, std::filesystem::current_path()).string();
-}
+// Start-up makes the executable's directory the working directory and offers
+// its last candidates as names relative to it; the registry must keep them
+// relative.
+class WorkingDirectory {
+	std::filesystem::path previous = std::filesystem::current_path();
+
+public:
+	explicit WorkingDirectory(const std::string &p_utf8) { std::filesystem::current_path(path_from_utf8(p_utf8)); }
+	~WorkingDirectory() { std::filesystem::current_path(previous); }
+};
 
 const RegistryCallCase kCases[] = {
 	{ "replace_files false, relative pack path", false,
-			[](const TempDir &, const std::string &written) { return relative_to_working_directory(written); } },
+			[](const TempDir &, const std::string &) { return std::string("game.pck"); } },
 	{ "replace_files true, relative pack path with dot segments", true,
 			[](const TempDir &dir, const std::string &) {
-				std::filesystem::create_directory(dir.path("sub"));
-				return "./" + relative_to_working_directory(dir.path("sub")) + "/../game.pck";
+				std::filesystem::create_directory(path_from_utf8(dir.path("sub")));
+				return std::string("./sub/../game.pck");
 			} },
 	{ "replace_files true, absolute pack path", true,
 			[](const TempDir &, const std::string &written) { return written; } },
@@ -56,10 +62,11 @@ TEST(PackRegistryCalls, EveryEntryReachesTheRegistryWithAllItsArguments) {
 	ASSERT_EQ(written[0].flags, 0u);
 	ASSERT_EQ(written[1].flags, 1u);
 
+	const WorkingDirectory in_pack_directory(dir.path(""));
 	for (const RegistryCallCase &c : kCases) {
 		SCOPED_TRACE(c.name);
 		const std::string given = c.pack_path(dir, pack);
-		ASSERT_TRUE(std::filesystem::exists(given)) << given;
+		ASSERT_TRUE(std::filesystem::exists(path_from_utf8(given))) << given;
 
 		PackedData registry;
 		PackedSourcePCK source;

@@ -65,19 +65,6 @@ protected:
 		EXPECT_TRUE(f.is_valid()) << path;
 		return read_sealed_directory(f, entries);
 	}
-
-	// The content of a registered file, read as the engine reads it.
-	std::optional<std::string> read_registered(const std::string &path) {
-		Ref<FileAccess> f = FileAccess::open(string_of(path), FileAccess::READ);
-		if (f.is_null()) {
-			return std::nullopt;
-		}
-		std::string content(size_t(f->get_length()), '\0');
-		if (f->get_buffer(reinterpret_cast<uint8_t *>(content.data()), content.size()) != content.size()) {
-			return std::nullopt;
-		}
-		return content;
-	}
 };
 
 TEST_F(SealedPackTest, ReadsEveryRecordInDirectoryOrder) {
@@ -276,8 +263,8 @@ TEST_F(SealedPackTest, MalformedUtf8PathIsDecodedNotRefused) {
 	const std::string path = write_pack(w.build());
 
 	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
-	EXPECT_EQ(read_registered("res://caf\xC3\xA9.txt"), "accent");
-	EXPECT_EQ(read_registered("res://bad\xEF\xBF\xBDname.txt"), "replaced");
+	EXPECT_EQ(read_through_engine("res://caf\xC3\xA9.txt"), "accent");
+	EXPECT_EQ(read_through_engine("res://bad\xEF\xBF\xBDname.txt"), "replaced");
 	EXPECT_EQ(output.errors.size(), 1u);
 }
 
@@ -289,10 +276,10 @@ TEST_F(SealedPackTest, FilesAreServedUnderTheirSimplifiedPaths) {
 	const std::string path = write_pack(w.build());
 	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 
-	EXPECT_EQ(read_registered("res://a/b.txt"), "first");
-	EXPECT_EQ(read_registered("a/b.txt"), "first");
-	EXPECT_EQ(read_registered("res://c/e.txt"), "second");
-	EXPECT_FALSE(read_registered("res://c/d/e.txt").has_value());
+	EXPECT_EQ(read_through_engine("res://a/b.txt"), "first");
+	EXPECT_EQ(read_through_engine("a/b.txt"), "first");
+	EXPECT_EQ(read_through_engine("res://c/e.txt"), "second");
+	EXPECT_FALSE(read_through_engine("res://c/d/e.txt").has_value());
 }
 
 TEST_F(SealedPackTest, PackAppendedToAHostFileServesItsFiles) {
@@ -300,8 +287,8 @@ TEST_F(SealedPackTest, PackAppendedToAHostFileServesItsFiles) {
 	w.prefix = host_executable_bytes();
 	const std::string path = write_pack(w.build(), "game.exe");
 	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
-	EXPECT_EQ(read_registered("res://project.binary"), "config_version=5");
-	EXPECT_EQ(read_registered("res://scripts/main.gdc"), "extends Node\nfunc _ready():\n\tpass\n");
+	EXPECT_EQ(read_through_engine("res://project.binary"), "config_version=5");
+	EXPECT_EQ(read_through_engine("res://scripts/main.gdc"), "extends Node\nfunc _ready():\n\tpass\n");
 }
 
 TEST_F(SealedPackTest, SharedPathFollowsReplaceFiles) {
@@ -324,8 +311,8 @@ TEST_F(SealedPackTest, SharedPathFollowsReplaceFiles) {
 		PackedData fresh;
 		ASSERT_EQ(fresh.add_pack(string_of(first_path), false, 0), OK);
 		ASSERT_EQ(fresh.add_pack(string_of(second_path), c.replace_files, 0), OK);
-		EXPECT_EQ(read_registered("res://shared.txt"), c.expected);
-		EXPECT_EQ(read_registered("res://only_first.txt"), "1");
+		EXPECT_EQ(read_through_engine("res://shared.txt"), c.expected);
+		EXPECT_EQ(read_through_engine("res://only_first.txt"), "1");
 	}
 }
 
@@ -392,7 +379,7 @@ TEST_F(SealedPackTest, DamagedEncryptedEntryLoadsButFailsWhenOpened) {
 	};
 	EXPECT_EQ(output.errors, expected);
 
-	EXPECT_EQ(read_registered("res://plain.txt"), "fine");
+	EXPECT_EQ(read_through_engine("res://plain.txt"), "fine");
 }
 
 TEST_F(SealedPackTest, FilesOfAPackThatWasRemovedCannotBeOpened) {
@@ -400,7 +387,7 @@ TEST_F(SealedPackTest, FilesOfAPackThatWasRemovedCannotBeOpened) {
 	ASSERT_EQ(registry.add_pack(string_of(path), false, 0), OK);
 	std::remove(path.c_str());
 
-	EXPECT_FALSE(read_registered("res://project.binary").has_value());
+	EXPECT_FALSE(read_through_engine("res://project.binary").has_value());
 	const std::vector<std::string> expected = {
 		"Can't open pack-referenced file \"res://project.binary\" from pack \"" + path + "\" due to error \"File not found\".",
 	};
@@ -477,7 +464,9 @@ TEST_F(SealedPackTest, EndRelativeSeekOfAnySize) {
 // fuzzer never gets past the trailer check.
 TEST_F(SealedPackTest, SeedCorpusPacksAreValid) {
 	int packs = 0;
-	for (const auto &entry : std::filesystem::directory_iterator(QM_FUZZ_CORPUS_DIR)) {
+	// Made whole first: on Windows a path from the root without a drive
+	// letter (the build machine's, under Wine) does not open.
+	for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::absolute(QM_FUZZ_CORPUS_DIR))) {
 		const std::string name = entry.path().filename().string();
 		if (name.find("pack") == std::string::npos) {
 			continue;

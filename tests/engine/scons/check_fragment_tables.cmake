@@ -3,6 +3,7 @@
 # the CMake build's tables assemble for the same setting.
 #
 #   cmake -DREPO=... -DSCRATCH=... -DKEY=<64 hex digits> -DCMAKE_TABLES_PROGRAM=...
+#         [-DEMULATOR=<runs the target's programs>]
 #         -DCXX=... -DCXXFLAGS=... -DLINKFLAGS=... -DSTANDIN_LIB=...
 #         -DMBEDTLS_INCLUDE=... -DMBEDCRYPTO_LIB=... -P check_fragment_tables.cmake
 
@@ -34,12 +35,18 @@ function(run_scons scratch setting result_var output_var)
 	set(${output_var} "${output}" PARENT_SCOPE)
 endfunction()
 
+# The build's programs run through the emulator in a cross build. A MinGW
+# compiler names a program without a suffix <name>.exe.
 function(program_output program output_var)
-	execute_process(COMMAND "${program}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+	if(NOT EXISTS "${program}" AND EXISTS "${program}.exe")
+		set(program "${program}.exe")
+	endif()
+	execute_process(COMMAND ${EMULATOR} "${program}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 	if(NOT result EQUAL 0)
 		message(FATAL_ERROR "${program} failed (${result}): ${errors}")
 	endif()
 	string(STRIP "${output}" output)
+	string(REPLACE "\r" "" output "${output}")
 	set(${output_var} "${output}" PARENT_SCOPE)
 endfunction()
 

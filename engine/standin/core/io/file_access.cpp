@@ -1,7 +1,11 @@
 #include "core/io/file_access.h"
 
 #include "core/io/file_access_pack.h"
+#ifdef WINDOWS_ENABLED
+#include "drivers/windows/file_access_windows.h"
+#else
 #include "drivers/unix/file_access_unix.h"
+#endif
 
 template <typename T>
 static T read_little_endian(const FileAccess *p_file) {
@@ -33,7 +37,13 @@ uint64_t FileAccess::get_64() const {
 
 Ref<FileAccess> FileAccess::create_for_path(const String &p_path) {
 	(void)p_path;
+	// The platform's own access to its files, as the engine's platform layer
+	// makes it the default.
+#ifdef WINDOWS_ENABLED
+	return memnew(FileAccessWindows);
+#else
 	return memnew(FileAccessUnix);
+#endif
 }
 
 Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {

@@ -114,7 +114,10 @@ String String::simplify_path() const {
 		}
 	}
 	if (!found) {
-		if (s.begins_with("/") || s.begins_with("\\")) {
+		if (s.is_network_share_path()) {
+			drive = s.substr(0, 2);
+			s = s.substr(2);
+		} else if (s.begins_with("/") || s.begins_with("\\")) {
 			drive = s.substr(0, 1);
 			s = s.substr(1);
 		} else {
@@ -159,6 +162,31 @@ String String::simplify_path() const {
 		res += dirs[i];
 	}
 	return drive + res;
+}
+
+String String::path_join(const String &p_file) const {
+	if (is_empty()) {
+		return p_file;
+	}
+	if (data.back() == '/' || (!p_file.is_empty() && p_file[0] == '/')) {
+		return *this + p_file;
+	}
+	return *this + "/" + p_file;
+}
+
+bool String::is_absolute_path() const {
+	if (length() > 1) {
+		return data[0] == '/' || data[0] == '\\' || find(":/") != -1 || find(":\\") != -1;
+	}
+	return length() == 1 && (data[0] == '/' || data[0] == '\\');
+}
+
+bool String::is_relative_path() const {
+	return !is_absolute_path();
+}
+
+bool String::is_network_share_path() const {
+	return begins_with("//") || begins_with("\\\\");
 }
 
 CharString String::utf8() const {
@@ -249,6 +277,62 @@ Error String::parse_utf8(const char *p_utf8, int p_len) {
 String String::utf8(const char *p_utf8, int p_len) {
 	String ret;
 	ret.parse_utf8(p_utf8, p_len);
+	return ret;
+}
+
+Error Char16String::resize(int p_size) {
+	ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+	data.resize(p_size > 0 ? size_t(p_size - 1) : 0);
+	return OK;
+}
+
+Char16String String::utf16() const {
+	std::u16string out;
+	out.reserve(data.size());
+	for (char32_t c : data) {
+		if (c >= 0x10000) {
+			out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+			out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+		} else {
+			out.push_back(char16_t(c));
+		}
+	}
+	return Char16String(std::move(out));
+}
+
+Error String::parse_utf16(const char16_t *p_utf16, int p_len) {
+	data.clear();
+	if (!p_utf16) {
+		return OK;
+	}
+	size_t len = 0;
+	if (p_len < 0) {
+		while (p_utf16[len]) {
+			len++;
+		}
+	} else {
+		len = size_t(p_len);
+	}
+
+	bool decode_error = false;
+	for (size_t i = 0; i < len && p_utf16[i]; i++) {
+		const char16_t c = p_utf16[i];
+		if (c >= 0xD800 && c <= 0xDBFF && i + 1 < len && p_utf16[i + 1] >= 0xDC00 && p_utf16[i + 1] <= 0xDFFF) {
+			data.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p_utf16[i + 1]) - 0xDC00));
+			i++;
+		} else if (c >= 0xD800 && c <= 0xDFFF) {
+			data.push_back(0xFFFD);
+			decode_error = true;
+		} else {
+			data.push_back(c);
+		}
+	}
+	return decode_error ? ERR_PARSE_ERROR : OK;
+}
+
+String String::utf16(const char16_t *p_utf16, int p_len) {
+	String ret;
+	ret.parse_utf16(p_utf16, p_len);
 	return ret;
 }
 
