@@ -81,6 +81,42 @@ std::vector<PropertyDescription> property_list(HostObject &p_object) {
 	return out;
 }
 
+bool property_can_revert(HostObject &p_object, const std::string &p_name) {
+	if (p_object.extension == nullptr || p_object.extension->info.property_can_revert_func == nullptr) {
+		return false;
+	}
+	const StringName name(p_name);
+	return p_object.extension->info.property_can_revert_func(p_object.instance, &name);
+}
+
+std::optional<Variant> property_get_revert(HostObject &p_object, const std::string &p_name) {
+	if (p_object.extension == nullptr || p_object.extension->info.property_get_revert_func == nullptr) {
+		return std::nullopt;
+	}
+	const StringName name(p_name);
+	Variant value;
+	if (!p_object.extension->info.property_get_revert_func(p_object.instance, &name, &value)) {
+		return std::nullopt;
+	}
+	return value;
+}
+
+void validate_property(HostObject &p_object, PropertyDescription &p_property) {
+	if (p_object.extension == nullptr || p_object.extension->info.validate_property_func == nullptr) {
+		return;
+	}
+	StringName name(p_property.name);
+	StringName class_name(p_property.class_name);
+	String hint_string(p_property.hint_string);
+	GDExtensionPropertyInfo info{ p_property.type, &name, &class_name, p_property.hint, &hint_string, p_property.usage };
+	if (p_object.extension->info.validate_property_func(p_object.instance, &info)) {
+		p_property = describe_property(info);
+		return;
+	}
+	p_property.class_name = class_name.utf8();
+	p_property.hint_string = hint_string.utf8();
+}
+
 void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed) {
 	if (p_object.extension != nullptr && p_object.extension->info.notification_func != nullptr) {
 		p_object.extension->info.notification_func(p_object.instance, p_what, p_reversed);

@@ -12,7 +12,19 @@
 namespace qm::test {
 namespace {
 
-class ClassRegistrationTest : public LibraryTest {};
+class ClassRegistrationTest : public LibraryTest {
+protected:
+	// The classes that scripts can create instances of.
+	static constexpr const char *kInstantiable[] = { "BodyStep", "BodyFrames" };
+
+	static void free_instance(host::HostObject *object) {
+		if (object->is_ref_counted()) {
+			host::release_object(object);
+		} else {
+			host::destroy_object(object);
+		}
+	}
+};
 
 TEST_F(ClassRegistrationTest, ClassesHaveTheirParentsAndAbstractFlags) {
 	const struct {
@@ -60,7 +72,7 @@ TEST_F(ClassRegistrationTest, ScriptsCannotCreateCodecInstances) {
 }
 
 TEST_F(ClassRegistrationTest, InstancesShowTheirClassAndIdAndHaveNoProperties) {
-	for (const char *name : { "BodyStep", "BodyFrames" }) {
+	for (const char *name : kInstantiable) {
 		SCOPED_TRACE(name);
 		host::HostObject *object = host::instantiate(name);
 		ASSERT_NE(object, nullptr);
@@ -70,11 +82,33 @@ TEST_F(ClassRegistrationTest, InstancesShowTheirClassAndIdAndHaveNoProperties) {
 		EXPECT_FALSE(host::set_property(*object, "anything", Variant(std::int64_t(1))));
 		EXPECT_TRUE(host::property_list(*object).empty());
 		host::send_notification(*object, 12345, false);
-		if (object->is_ref_counted()) {
-			host::release_object(object);
-		} else {
-			host::destroy_object(object);
+		free_instance(object);
+	}
+	EXPECT_TRUE(host::messages().errors.empty());
+}
+
+// The editor asks every object whether a property can revert and has it
+// validate each property's description; the library's classes add nothing.
+TEST_F(ClassRegistrationTest, InstancesRevertNothingAndLeavePropertyDescriptionsAsTheyAre) {
+	const host::PropertyDescription descriptions[] = {
+		{ GDEXTENSION_VARIANT_TYPE_INT, "frame", "", 1, "0,7,1", 6 },
+		{ GDEXTENSION_VARIANT_TYPE_OBJECT, "material", "Material", 17, "CanvasItemMaterial,ShaderMaterial", 4102 },
+		{ GDEXTENSION_VARIANT_TYPE_NIL, "", "", 0, "", 0 },
+	};
+	for (const char *name : kInstantiable) {
+		SCOPED_TRACE(name);
+		host::HostObject *object = host::instantiate(name);
+		ASSERT_NE(object, nullptr);
+		for (const host::PropertyDescription &description : descriptions) {
+			SCOPED_TRACE(description.name);
+			EXPECT_FALSE(host::property_can_revert(*object, description.name));
+			EXPECT_FALSE(host::property_get_revert(*object, description.name).has_value());
+			host::PropertyDescription validated = description;
+			host::validate_property(*object, validated);
+			EXPECT_TRUE(validated == description) << "validated as " << validated.type << " " << validated.name << " " << validated.class_name << " "
+												  << validated.hint << " " << validated.hint_string << " " << validated.usage;
 		}
+		free_instance(object);
 	}
 	EXPECT_TRUE(host::messages().errors.empty());
 }

@@ -155,6 +155,8 @@ TEST_F(RideStateEncodeTest, RideStateRefusesTheFirstBadValueThenUnknownKeys) {
 		{ { { "needs_badges", 300 }, { "refusal", 300 } }, "refusal 300 is out of range" },
 		{ { { "speed", 3 } }, "unknown key speed" },
 		{ { { "zeta", 1 }, { "alpha", 2 } }, "unknown key zeta" },
+		{ { { "riding", true }, { "ok", true }, { "kind", 1 }, { "routed", false }, { "ridng", true } }, "unknown key ridng" },
+		{ { { "w", 1 }, { "x", 2 }, { "y", 3 }, { "z", 4 } }, "unknown key w" },
 		{ { { "speed", 3 }, { "riding", "yes" } }, "riding is not a bool" },
 	};
 	for (const RefusalCase &c : cases) {

@@ -1,18 +1,23 @@
 // Arbitrary bytes as a script's run of calls on walking bodies, their views,
-// their followers and a BodyFrames node in the tree: walk shapes, cycles,
-// facings, positions and deltas of any value (NaN, infinities, huge counts),
-// followers that report regions, drop followers or remove bodies while they
-// are being told, and views, followers, bodies and the node freed at any
-// point. Nothing may crash or trip a sanitizer, nothing may be printed, no
-// allocation may exceed libFuzzer's limit, and once the run's objects are
-// released none may remain.
+// their followers and a BodyFrames node in the tree: walk shapes (frames of
+// equal length or of given durations), cycles, facings, positions and deltas
+// of any value (NaN, infinities, huge counts), frame looks with or without a
+// mask and a sharp material, worn or not, looks whose sharp material getter
+// reshapes a walk while a body records them, followers that report regions,
+// drop followers or remove bodies while they are being told, and views,
+// followers, bodies and the node freed at any point. Nothing may crash or
+// trip a sanitizer, nothing may be printed, no allocation may exceed
+// libFuzzer's limit, and once the run's objects are released none may remain.
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_input.hpp"
@@ -95,6 +100,7 @@ struct Scene {
 	std::array<std::uint64_t, kSlots> views{};
 	std::array<std::uint64_t, kSlots> followers{};
 	std::array<Variant, kSlots> looks; // a look, a texture or a material
+	std::array<Variant, kSlots> materials; // a look's sharp material, which views may wear
 	std::uint64_t frames = 0;
 	bool telling_again = false;
 
@@ -172,11 +178,53 @@ void make_follower(Scene &scene, Input &in, std::size_t slot) {
 	scene.followers[slot] = follower->id;
 }
 
+void make_material(Scene &scene, std::size_t slot) {
+	HostObject *material = qm::host::instantiate("RefCounted");
+	scene.materials[slot] = Variant(material);
+	qm::host::release_object(material);
+}
+
+// A look whose "sharp" has a getter: reading it runs the script's code, which
+// takes a body's facing away (so the body has no record slot any more), as a
+// getter may while the body records the look.
+class ReshapingLook : public qm::host::ScriptProperties {
+public:
+	ReshapingLook(std::unique_ptr<qm::host::ScriptProperties> plain, Scene &scene, std::size_t body_slot) :
+			plain_(std::move(plain)), scene_(scene), body_slot_(body_slot) {}
+
+	std::optional<Variant> get(const std::string &name) const override {
+		HostObject *body = scene_.bodies[body_slot_].object();
+		if (name == "sharp" && body != nullptr) {
+			qm::host::call_method(body, "set_walk_shape", { Variant(std::int64_t(1)), Variant(qm::host::PackedInt32Array()), Variant(0.0), Variant(std::int64_t(-1)) },
+					qm::host::CallPath::Ptr);
+		}
+		return plain_->get(name);
+	}
+	bool set(HostObject &self, const std::string &name, const Variant &value) override { return plain_->set(self, name, value); }
+
+private:
+	std::unique_ptr<qm::host::ScriptProperties> plain_;
+	Scene &scene_;
+	std::size_t body_slot_;
+};
+
+// One byte shapes the look: bit 0 set gives an empty mask, clear a non-empty
+// one; bits 1-2 pick its sharp material (0: none, else a material slot); bit
+// 3 gives "sharp" a getter that reshapes the walk of the body in the slot
+// that bits 4-5 pick.
 void make_look(Scene &scene, Input &in, std::size_t slot) {
+	const std::uint8_t shape = in.byte();
 	HostObject *look = qm::host::instantiate("RefCounted");
 	scene.looks[slot] = Variant(look);
 	qm::host::release_object(look);
-	qm::host::RecordingScript::attach(*look, Json{ { "properties", { { "mask", in.flag() ? Json::object() : Json{ { "x", 1 } } }, { "sharp", nullptr } } } });
+	const std::size_t sharp = (shape >> 1) % (kSlots + 1);
+	qm::host::RecordingScript::attach(*look, Json{ { "properties", { { "mask", shape & 1 ? Json::object() : Json{ { "x", 1 } } }, { "sharp", nullptr } } } });
+	if (sharp > 0) {
+		qm::host::RecordingScript::of(*look)->assign("sharp", scene.materials[sharp - 1]);
+	}
+	if (shape & 8) {
+		look->script_properties = std::make_unique<ReshapingLook>(std::move(look->script_properties), scene, (shape >> 4) % kSlots);
+	}
 }
 
 void make_frames(Scene &scene) {
@@ -191,11 +239,15 @@ void body_call(Scene &scene, Input &in) {
 		case 0: call(in, body, "attach", { scene.object_or_null(scene.view(in)) }); break;
 		case 1: call(in, body, "set_plain", { Variant(in.flag()) }); break;
 		case 2: {
-			std::vector<std::int32_t> durations(in.pick(9));
+			// The low seven bits pick how many durations; the top bit makes
+			// the frames timed: as many frames as durations.
+			const std::uint8_t shape = in.byte();
+			std::vector<std::int32_t> durations((shape & 0x7f) % 9);
 			for (std::int32_t &duration : durations) {
 				duration = static_cast<std::int32_t>(in.integer());
 			}
-			call(in, body, "set_walk_shape", { Variant(in.integer()), Variant(qm::host::PackedInt32Array(durations)), Variant(in.real()), Variant(in.integer()) });
+			const std::int64_t count = shape & 0x80 ? static_cast<std::int64_t>(durations.size()) : in.integer();
+			call(in, body, "set_walk_shape", { Variant(count), Variant(qm::host::PackedInt32Array(durations)), Variant(in.real()), Variant(in.integer()) });
 			break;
 		}
 		case 3: call(in, body, "start_walk", { Variant(in.real()) }); break;
@@ -231,7 +283,10 @@ void scene_change(Scene &scene, Input &in) {
 		case 1:
 			if (HostObject *view = scene.view(in)) {
 				static const char *const kProperties[] = { "_frame_look", "_sprite_texture", "material", "_feet_correction" };
-				qm::host::set_property(*view, kProperties[in.pick(4)], scene.looks[in.pick(kSlots)]);
+				const char *property = kProperties[in.pick(4)];
+				// A look, a material or nothing.
+				const std::size_t value = in.pick(2 * kSlots + 1);
+				qm::host::set_property(*view, property, value < kSlots ? scene.looks[value] : value < 2 * kSlots ? scene.materials[value - kSlots] : Variant());
 			}
 			break;
 		case 2:
@@ -275,6 +330,9 @@ void release(Scene &scene) {
 	for (Variant &look : scene.looks) {
 		look = Variant();
 	}
+	for (Variant &material : scene.materials) {
+		material = Variant();
+	}
 	for (std::uint64_t id : scene.views) {
 		qm::host::destroy_object(qm::host::object_from_id(id));
 	}
@@ -289,6 +347,9 @@ void release(Scene &scene) {
 void qm::test::fuzz_one_input(const std::uint8_t *data, std::size_t size) {
 	Input in(data, size);
 	Scene scene;
+	for (std::size_t slot = 0; slot < kSlots; ++slot) {
+		make_material(scene, slot);
+	}
 	for (std::size_t slot = 0; slot < kSlots; ++slot) {
 		make_body(scene, slot);
 		make_view(scene, slot);

@@ -2,8 +2,9 @@
 // methods: every method of every registered class, static and instance, read
 // from the class database, with argument lists of any length and type, or of
 // the declared types (objects of the right and of other classes, callables to
-// a follower's methods), and moves of the view between the calls as a game
-// moves a walking character. Properties:
+// a follower's methods), and between the calls moves of the view as a game
+// moves a walking character and changes of its look (the frame look's mask
+// and sharp material, the material the view wears). Properties:
 // - a call whose arguments the engine's strict check refuses (count, type,
 //   or an instance method without its instance) fails with the engine's
 //   call error (kind, argument index, expected type), returns nothing,
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "qm_host/ledger.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/object_names.hpp"
+#include "qm_host/object_queries.hpp"
 #include "qm_host/recording_script.hpp"
 #include "qm_host/scene.hpp"
 #include "qm_host/variant_text.hpp"
@@ -54,11 +57,13 @@ using qm::test::fuzz_check;
 
 // The engine objects of a world besides the instances of the library's
 // classes: a view with the hooks and properties a walking body reaches, a
-// follower whose methods callables name, a frame look and a plain node.
+// follower whose methods callables name, a frame look and a plain node; and
+// a material, which looks and the view take but no call is given.
 constexpr const char *kView = "view";
 constexpr const char *kFollower = "follower";
 constexpr const char *kLook = "look";
 constexpr const char *kNode = "node";
+constexpr const char *kMaterial = "material";
 constexpr const char *kFollowerMethods[] = { "look", "move", "missing" };
 
 bool has_instance_methods(const ExtensionClass &cls) {
@@ -70,8 +75,9 @@ bool has_instance_methods(const ExtensionClass &cls) {
 	return false;
 }
 
-// Every name a world gives: one instance of each registered class with
-// instance methods (named by its class), then the engine objects.
+// Every name a world gives to objects that calls take: one instance of each
+// registered class with instance methods (named by its class), then the
+// engine objects.
 const std::vector<std::string> &world_names() {
 	static const std::vector<std::string> names = [] {
 		std::vector<std::string> made;
@@ -119,6 +125,7 @@ void build_world() {
 	create_named(kNode, "Node", &view_script);
 	create_named(kFollower, "Object", &follower_script);
 	create_named(kLook, "RefCounted", &look_script);
+	create_named(kMaterial, "RefCounted", nullptr);
 }
 
 // One argument as the input gives it: a value, an object of the world, or a
@@ -141,12 +148,25 @@ struct Argument {
 	}
 };
 
-// A call of a bound method, or (without a class) a move of the view, as a
-// game moves a walking character between the calls.
+// What the look shows, as a game script dresses its character: whether the
+// frame look carries a mask (a non-empty Dictionary, or a value of another
+// type that reads as none), and whether the look's sharp material and the
+// material the view wears are the world's material or none.
+struct Dressing {
+	bool masked = false;
+	bool mask_not_a_dictionary = false;
+	bool sharp = false;
+	bool worn = false;
+};
+
+// A call of a bound method, or (without a class) a move of the view or a
+// change of its dressing, as a game script changes a walking character
+// between the calls.
 struct Call {
 	const ExtensionClass *cls = nullptr;
 	const ExtensionMethod *method = nullptr;
 	qm::host::Vector2 view_move;
+	std::optional<Dressing> dressing;
 	bool null_instance = false; // an instance method's call function given no instance
 	std::vector<Argument> arguments;
 };
@@ -201,9 +221,17 @@ std::vector<Call> read_calls(FuzzChoices &choices) {
 	std::vector<Call> calls;
 	while (!choices.done()) {
 		Call call;
-		const std::size_t pick = choices.below(classes.size() + 1);
+		const std::size_t pick = choices.below(classes.size() + 2);
 		if (pick == classes.size()) {
 			call.view_move = { float(choices.real()), float(choices.real()) };
+			calls.push_back(std::move(call));
+			continue;
+		}
+		if (pick == classes.size() + 1) {
+			// Bit 0: masked; 1: the look's sharp material; 2: the view wears
+			// the material; 3: a mask that is not a Dictionary.
+			const std::uint8_t shape = choices.byte();
+			call.dressing = Dressing{ (shape & 1) != 0, (shape & 8) != 0, (shape & 2) != 0, (shape & 4) != 0 };
 			calls.push_back(std::move(call));
 			continue;
 		}
@@ -321,7 +349,18 @@ Json outcome_json(const qm::host::CallOutcome &outcome, const std::string &metho
 Json run_call(const Call &call, CallPath path) {
 	if (call.cls == nullptr) {
 		HostObject *view = qm::host::named_object(kView);
-		view->global_position = { view->global_position.x + call.view_move.x, view->global_position.y + call.view_move.y };
+		if (!call.dressing) {
+			view->global_position = { view->global_position.x + call.view_move.x, view->global_position.y + call.view_move.y };
+			return nullptr;
+		}
+		const Dressing &dressing = *call.dressing;
+		const Variant material(qm::host::named_object(kMaterial));
+		const Variant none(static_cast<HostObject *>(nullptr));
+		qm::host::RecordingScript *look = qm::host::RecordingScript::of(*qm::host::named_object(kLook));
+		const Json mask = dressing.mask_not_a_dictionary ? Json(1) : dressing.masked ? Json{ { "x", 1 } } : Json::object();
+		look->assign("mask", qm::host::variant_from_json(mask));
+		look->assign("sharp", dressing.sharp ? material : none);
+		qm::host::set_property(*view, "material", dressing.worn ? material : none);
 		return nullptr;
 	}
 	HostObject *target = call.method->is_static() ? nullptr : qm::host::named_object(call.cls->name);

@@ -57,6 +57,8 @@ struct PropertyDescription {
 	uint32_t hint = 0;
 	std::string hint_string;
 	uint32_t usage = 0;
+
+	bool operator==(const PropertyDescription &) const = default;
 };
 
 PropertyDescription describe_property(const GDExtensionPropertyInfo &p_info);

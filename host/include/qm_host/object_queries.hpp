@@ -23,6 +23,15 @@ inline constexpr int32_t kNotificationReady = 13;
 std::optional<Variant> get_property(HostObject &p_object, const std::string &p_name);
 bool set_property(HostObject &p_object, const std::string &p_name, const Variant &p_value);
 std::vector<PropertyDescription> property_list(HostObject &p_object);
+// Object::property_can_revert and Object::property_get_revert as far as the
+// extension answers them: whether it says the property can revert, and the
+// value it reverts to (nullopt when it gives none; the engine then reads null).
+bool property_can_revert(HostObject &p_object, const std::string &p_name);
+std::optional<Variant> property_get_revert(HostObject &p_object, const std::string &p_name);
+// Object::validate_property as far as the extension takes part: it is handed
+// the description with the engine's own class name and hint string, which it
+// may change in place; the rest is taken back only when it answers true.
+void validate_property(HostObject &p_object, PropertyDescription &p_property);
 // Hands a notification to the extension's callback.
 void send_notification(HostObject &p_object, int32_t p_what, bool p_reversed);
 // Object::notification: the engine classes receive it (the stand-in records

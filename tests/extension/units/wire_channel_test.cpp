@@ -1,6 +1,8 @@
 // The channel vocabulary.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "core/wire_channel.hpp"
 
 namespace qm::test {
@@ -8,23 +10,25 @@ namespace {
 
 using namespace client_native;
 
-TEST(WireChannel, NamesKnownChannelsAndOnlyThose) {
-	const struct {
-		std::uint16_t number;
-		const char *name;
-		bool known;
-	} cases[] = {
-		{ 0, "unknown", false }, { 1, "session", true }, { 4, "entity", true }, { 9, "engagement", true },
-		{ 15, "pc", true }, { 16, "order", true }, { 23, "effect", true }, { 25, "progress", true },
-		{ 26, "unknown", false }, { 65535, "unknown", false },
+TEST(WireChannel, NamesEveryChannelByItsNumber) {
+	const char *const names[] = {
+		"session", "account", "move", "entity", "self", "chunk", "world", "battle", "engagement", "party", "catch", "dex", "item",
+		"vendor", "pc", "order", "interact", "dialogue", "trade", "chat", "social", "quest", "effect", "notice", "progress",
 	};
-	for (const auto &c : cases) {
-		SCOPED_TRACE(c.number);
-		EXPECT_EQ(channel_name(c.number), c.name);
-		EXPECT_EQ(channel_from_id(c.number).has_value(), c.known);
-		if (c.known) {
-			EXPECT_EQ(static_cast<std::uint16_t>(*channel_from_id(c.number)), c.number);
-		}
+	static_assert(std::size(names) == 25);
+	for (std::uint16_t number = 1; number <= std::size(names); ++number) {
+		SCOPED_TRACE(number);
+		EXPECT_EQ(channel_name(number), names[number - 1]);
+		ASSERT_TRUE(channel_from_id(number).has_value());
+		EXPECT_EQ(static_cast<std::uint16_t>(*channel_from_id(number)), number);
+	}
+}
+
+TEST(WireChannel, NumbersOutsideOneToTwentyFiveAreNoChannel) {
+	for (const std::uint16_t number : { 0, 26, 27, 255, 256, 65535 }) {
+		SCOPED_TRACE(number);
+		EXPECT_EQ(channel_name(number), "unknown");
+		EXPECT_FALSE(channel_from_id(number).has_value());
 	}
 }
 
