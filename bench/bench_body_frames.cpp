@@ -219,7 +219,7 @@ private:
 // reports both per body beside the floor.
 template <typename BetweenPasses>
 void run_passes(benchmark::State &state, WalkingCrowd &crowd, BetweenPasses between) {
-	const double floor_ns = qm::bench::baseline_ns([&] { crowd.floor_pass(); }) / crowd.count();
+	const double floor_pass_ns = qm::bench::average_ns([&] { crowd.floor_pass(); });
 	double pass_ns = 0.0;
 	std::int64_t calls = 0;
 	for (auto _ : state) {
@@ -231,9 +231,7 @@ void run_passes(benchmark::State &state, WalkingCrowd &crowd, BetweenPasses betw
 		});
 	}
 	const double passes = static_cast<double>(state.iterations());
-	state.counters["ns_per_body"] = pass_ns / passes / crowd.count();
-	state.counters["floor_ns_per_body"] = floor_ns;
-	state.counters["x_floor"] = pass_ns / passes / crowd.count() / floor_ns;
+	qm::bench::report_against_floor(state, pass_ns / passes, floor_pass_ns, crowd.count());
 	state.counters["interface_calls_per_body"] = static_cast<double>(calls) / passes / crowd.count();
 	state.counters["floor_interface_calls_per_body"] = 3;
 }

@@ -3,7 +3,7 @@
 // the same fields into plain C++ values, in the same run: a vendor's offer
 // list of 200 offers and 40 sell prices, a dex list of 1000 entries, and one
 // catch sequence.
-// Counters: x_baseline is the ratio of the two times; interface_calls the
+// Counters: x_floor is the ratio of the two times; interface_calls the
 // engine interface calls of one decode; calls_per_element the calls that one
 // more list element adds (the list's calls less those of the same list
 // without elements, divided by the elements).

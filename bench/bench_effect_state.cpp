@@ -46,14 +46,14 @@ void BM_EffectDecodeThroughEngine(benchmark::State &state) {
 	qm::bench::ensure_library();
 	const std::vector<std::uint8_t> bytes = effect_payload();
 	const qm::host::Variant payload = qm::bench::bytes_value(bytes);
-	const double baseline = qm::bench::baseline_ns([&] { benchmark::DoNotOptimize(bare_decode(bytes)); });
+	const double bare_ns = qm::bench::average_ns([&] { benchmark::DoNotOptimize(bare_decode(bytes)); });
 	const auto decode = [&] {
 		qm::host::Variant result = qm::bench::call_typed("EffectStateCodec", "decode", { payload });
 		benchmark::DoNotOptimize(result);
 	};
 	decode(); // the keys are made on first use
 	state.counters["interface_calls"] = static_cast<double>(qm::bench::interface_calls(decode));
-	qm::bench::run_against_baseline(state, baseline, decode);
+	qm::bench::run_against_floor(state, bare_ns, decode);
 }
 BENCHMARK(BM_EffectDecodeThroughEngine);
 

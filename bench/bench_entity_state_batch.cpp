@@ -2,8 +2,8 @@
 // through the engine boundary, next to bare FlatBuffers loops that read the
 // same rows into plain vectors and build the same payload from them.
 // The argument is the number of changes (10; 0 shows the rows alone).
-// Counters: ns_per_item is the time per motion row, baseline_ns_per_item the
-// bare loop's, x_baseline the ratio of the two.
+// Counters: ns_per_item is the time per motion row, floor_ns_per_item the
+// bare loop's, x_floor the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -254,11 +254,11 @@ bool read_bare(const std::vector<std::uint8_t> &payload, PlainBatch &out) {
 	return true;
 }
 
-// The bare loops' time per batch, the baseline of the engine paths.
+// The bare loops' time per batch, the floor of the engine paths.
 double bare_decode_ns(std::int64_t change_count) {
 	const std::vector<std::uint8_t> payload = batch_payload(change_count);
 	PlainBatch out;
-	return qm::bench::baseline_ns([&] {
+	return qm::bench::average_ns([&] {
 		benchmark::DoNotOptimize(read_bare(payload, out));
 		benchmark::ClobberMemory();
 	});
@@ -266,7 +266,7 @@ double bare_decode_ns(std::int64_t change_count) {
 
 double bare_encode_ns(std::int64_t change_count) {
 	const PlainBatch batch = sample_batch(change_count);
-	return qm::bench::baseline_ns([&] {
+	return qm::bench::average_ns([&] {
 		flatbuffers::FlatBufferBuilder builder(1024);
 		benchmark::DoNotOptimize(build_bare(builder, batch));
 		benchmark::DoNotOptimize(builder.GetBufferPointer());
@@ -305,7 +305,7 @@ void BM_EntityBatchDecodeThroughEngine(benchmark::State &state) {
 		const qm::host::Variant without_changes = qm::bench::bytes_value(batch_payload(0));
 		state.counters["calls_per_change"] = static_cast<double>(calls - qm::bench::interface_calls(decode(without_changes))) / static_cast<double>(changes);
 	}
-	qm::bench::run_against_baseline(state, bare_decode_ns(state.range(0)), decode(payload), kRows);
+	qm::bench::run_against_floor(state, bare_decode_ns(state.range(0)), decode(payload), kRows);
 }
 BENCHMARK(BM_EntityBatchDecodeThroughEngine)->Arg(10)->Arg(0);
 
@@ -333,7 +333,7 @@ void BM_EntityBatchEncodeThroughEngine(benchmark::State &state) {
 		state.SkipWithError("the codec refused the batch");
 		return;
 	}
-	qm::bench::run_against_baseline(state, bare_encode_ns(state.range(0)), [&] {
+	qm::bench::run_against_floor(state, bare_encode_ns(state.range(0)), [&] {
 		qm::host::Variant bytes = qm::bench::call_typed("EntityStateCodec", "encode_batch", { fields });
 		benchmark::DoNotOptimize(bytes);
 	}, kRows);

@@ -2,7 +2,7 @@
 // decoded through the engine boundary, next to a bare FlatBuffers
 // verify-and-read of the same fields into plain C++ values, in the same run:
 // a trainer with 64 badges, a quest with 32 objectives, an actor card and a
-// refusal notice. Counters: x_baseline is the ratio of the two times;
+// refusal notice. Counters: x_floor is the ratio of the two times;
 // interface_calls the engine interface calls of one decode;
 // calls_per_element the calls that one more badge or objective adds.
 #include <benchmark/benchmark.h>

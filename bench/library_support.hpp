@@ -35,42 +35,58 @@ std::int64_t interface_calls(Operation operation) {
 }
 
 // The time of one run of `operation`, in nanoseconds, averaged over enough
-// runs to last about 50 milliseconds: the baseline that a benchmark compares with.
+// runs to last about 50 milliseconds (how a benchmark times its floor). The
+// runs go in batches that grow until the clock's own cost is lost in them.
 template <typename Operation>
-double baseline_ns(Operation operation) {
+double average_ns(Operation operation) {
 	using Clock = std::chrono::steady_clock;
 	std::int64_t runs = 0;
+	std::int64_t batch = 64;
 	const Clock::time_point start = Clock::now();
-	Clock::duration elapsed{};
-	do {
-		for (int i = 0; i < 64; ++i) {
+	Clock::time_point now = start;
+	while (now - start < std::chrono::milliseconds(50)) {
+		const Clock::time_point batch_start = now;
+		for (std::int64_t i = 0; i < batch; ++i) {
 			operation();
 		}
-		runs += 64;
-		elapsed = Clock::now() - start;
-	} while (elapsed < std::chrono::milliseconds(50));
-	return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(runs);
+		runs += batch;
+		now = Clock::now();
+		if (now - batch_start < std::chrono::microseconds(100)) {
+			batch *= 2;
+		}
+	}
+	return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(runs);
 }
 
-// Times the benchmark's loop and reports, next to its own time, the
-// baseline's time per run and the ratio of the two ("x_baseline"); `per`
-// divides both by a count of items (rows, cells) when they are per item.
+// How far below its floor a benchmark may read before the floor is taken to
+// be wrong rather than the measurement noisy: on a machine shared with other
+// work, the ratio of two equal operations timed one after the other moves by
+// up to about this much from run to run.
+inline constexpr double kFloorNoise = 0.15;
+
+// Reports a benchmark's time per run beside its floor's, both measured in
+// the same run: "ns_per_item" and "floor_ns_per_item" (`per` divides both by
+// a count of items: rows, bodies) and their ratio "x_floor". Every program's
+// main checks the ratio of each reported run: one below 1 - kFloorNoise
+// prints a warning, since a floor that the library beats is not the cheapest
+// way to do the same work on the machine at hand, and the ratio says nothing.
+void report_against_floor(benchmark::State &state, double run_ns, double floor_run_ns, double per = 1.0);
+
+// Times the benchmark's loop and reports its time per run against
+// `floor_run_ns` (see report_against_floor).
 template <typename Body>
-void run_against_baseline(benchmark::State &state, double baseline, Body body, double per = 1.0) {
+void run_against_floor(benchmark::State &state, double floor_run_ns, Body body, double per = 1.0) {
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state) {
 		body();
 	}
 	const double total = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-	const double per_run = total / static_cast<double>(state.iterations());
-	state.counters["ns_per_item"] = per_run / per;
-	state.counters["baseline_ns_per_item"] = baseline / per;
-	state.counters["x_baseline"] = per_run / baseline;
+	report_against_floor(state, total / static_cast<double>(state.iterations()), floor_run_ns, per);
 }
 
-// Times `decode` of the codec on `bytes` against `bare_read` (a bare
-// FlatBuffers verify-and-read of the same fields) measured in the same run,
-// as run_against_baseline reports it, and counts the engine interface calls
+// Times `decode` of the codec on `bytes` against its floor `bare_read` (a
+// bare FlatBuffers verify-and-read of the same fields) measured in the same
+// run, as run_against_floor reports it, and counts the engine interface calls
 // of one decode once the codec's keys exist ("interface_calls"). For a
 // message with a list, `without_elements` is the same message with an empty
 // list and `elements` the length of the list in `bytes`: "calls_per_element"
@@ -91,8 +107,8 @@ void decode_against_bare_read(benchmark::State &state, const char *codec, const 
 	if (elements > 0) {
 		state.counters["calls_per_element"] = (calls - static_cast<double>(interface_calls([&] { decode(empty_list); }))) / elements;
 	}
-	const double baseline = baseline_ns([&] { benchmark::DoNotOptimize(bare_read(bytes)); });
-	run_against_baseline(state, baseline, [&] { decode(payload); });
+	const double bare_ns = average_ns([&] { benchmark::DoNotOptimize(bare_read(bytes)); });
+	run_against_floor(state, bare_ns, [&] { decode(payload); });
 }
 
 } // namespace qm::bench

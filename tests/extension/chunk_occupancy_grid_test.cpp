@@ -1,5 +1,7 @@
 // The occupancy grid that ChunkOccupancy.build draws from a chunk's tile
 // flags and object masks, called as scripts call it.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -24,6 +26,15 @@ public:
 		return *this;
 	}
 	Grid &cell(int x, int y) { return byte(static_cast<std::size_t>(y) * 128 + x / 8, static_cast<std::uint8_t>(1 << (x % 8))); }
+	// Every cell of tile i (column i % 32, row i / 32).
+	Grid &tile(std::size_t i) {
+		for (std::size_t row = 0; row < 32; ++row) {
+			for (std::size_t b = 0; b < 4; ++b) {
+				byte((i / 32 * 32 + row) * 128 + i % 32 * 4 + b, 0xFF);
+			}
+		}
+		return *this;
+	}
 	Grid &all(std::uint8_t value) {
 		bytes_.assign(kGridBytes, value);
 		return *this;
@@ -108,6 +119,19 @@ Grid tile_33() {
 	return grid;
 }
 
+// Flags with bit 0 set for tiles first to end - 1, and the tiles' cells.
+Bytes flag_span(std::size_t first, std::size_t end, std::size_t count = 1024) {
+	Bytes flags(count, 0);
+	std::fill(flags.begin() + static_cast<std::ptrdiff_t>(first), flags.begin() + static_cast<std::ptrdiff_t>(end), 1);
+	return flags;
+}
+Grid tile_span(Grid grid, std::size_t first, std::size_t end) {
+	for (std::size_t i = first; i < end; ++i) {
+		grid.tile(i);
+	}
+	return grid;
+}
+
 std::vector<GridCase> grid_cases() {
 	const Bytes wide_mask = striped_mask(8192, 3);
 	const Bytes odd_mask = striped_mask(38, 7, 2); // 100 x 3 bits need 38 bytes
@@ -130,9 +154,26 @@ std::vector<GridCase> grid_cases() {
 		{ "2000 flags of 1 fill the grid", tiles(Bytes(2000, 1)), Grid().all(0xFF) },
 		{ "flags from the 1025th on are ignored", tiles(flag_at(1024, 1, 2000)), Grid() },
 		{ "last tile", tiles(flag_at(1023, 1)), Grid().mask(992, 992, 32, 32, Bytes(128, 0xFF)) },
+		// Whole tile rows are filled as one span: a part of a row before
+		// them, parts after them, and a row missing only its last tile.
+		{ "whole tile rows among parts of rows", tiles([] {
+			 Bytes flags = flag_span(5, 98);
+			 std::fill(flags.begin() + 128, flags.begin() + 159, 1);
+			 return flags;
+		 }()),
+				tile_span(tile_span(Grid(), 5, 98), 128, 159) },
+		// 48 flags end the payload (no padding follows them): nothing past
+		// them may be read.
+		{ "flags that end the payload inside the row after a whole one", tiles(Bytes(48, 1)), tile_span(Grid(), 0, 48) },
 		{ "cell (10, 2) is bit 2 of byte 257", objects({ { 0, 0, 10, 2, 1, 1, Bytes{ 1 } } }), Grid().byte(257, 0x04) },
 		{ "anchor tile and offset add up", objects({ { 3, 5, -1, 7, 1, 1, Bytes{ 1 } } }), Grid().cell(95, 167) },
 		{ "right edge: x 1023 drawn, x 1024 dropped", objects({ { 31, 0, 31, 0, 2, 1, Bytes{ 3 } } }), Grid().byte(127, 0x80) },
+		// Rows of whole mask bytes at the grid's last byte, and one of 64
+		// cells that starts inside a byte and so covers nine.
+		{ "the grid's last 8 cells, mask bytes after them ignored", objects({ { 31, 31, 24, 31, 8, 1, Bytes{ 0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF } } }),
+				Grid().byte(131071, 0x81) },
+		{ "64 cells from x 1: the last one in the ninth byte", objects({ { 0, 0, 1, 0, 64, 1, Bytes(8, 0xFF) } }),
+				Grid().byte(0, 0xFE).mask(8, 0, 56, 1, Bytes(7, 0xFF)).byte(8, 0x01) },
 		{ "left edge: cells left of x 0 dropped", objects({ { 0, 0, -5, 0, 8, 1, Bytes{ 0xFF } } }), Grid().byte(0, 0x07) },
 		{ "top edge: rows above y 0 dropped", objects({ { 0, 0, 0, -2, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 0).cell(0, 1) },
 		{ "bottom edge: rows below y 1023 dropped", objects({ { 0, 31, 0, 30, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 1022).cell(0, 1023) },

@@ -20,12 +20,36 @@ bool occupied(const flatbuffers::Vector<std::uint8_t> &flags, std::size_t tile) 
 	return (flags[static_cast<flatbuffers::uoffset_t>(tile)] & 1) != 0;
 }
 
-// Occupied tiles set all of their cells. Neighbours in one tile row are
-// filled together, one span of whole bytes per cell row.
+bool whole_row_occupied(const flatbuffers::Vector<std::uint8_t> &flags, std::size_t first_tile) {
+	for (std::size_t tile = first_tile; tile < first_tile + kChunkTiles; ++tile) {
+		if (!occupied(flags, tile)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// Occupied tiles set all of their cells. Whole tile rows that follow each
+// other are one span of the grid and are filled at once; neighbours in any
+// other tile row are filled together, one span of whole bytes per cell row.
 void draw_tiles(const flatbuffers::Vector<std::uint8_t> &flags, Cells grid) {
 	const std::size_t count = std::min<std::size_t>(flags.size(), kTileCount);
 	std::size_t tile = 0;
 	while (tile < count) {
+		if (tile % kChunkTiles == 0) {
+			std::size_t rows_end = tile;
+			while (rows_end + kChunkTiles <= count && whole_row_occupied(flags, rows_end)) {
+				rows_end += kChunkTiles;
+			}
+			if (rows_end != tile) {
+				constexpr std::int64_t kTileRowSpan = kTileCells * kGridRowBytes;
+				const auto first_row = static_cast<std::int64_t>(tile / kChunkTiles);
+				const auto rows = static_cast<std::int64_t>((rows_end - tile) / kChunkTiles);
+				std::memset(grid.data() + first_row * kTileRowSpan, 0xFF, static_cast<std::size_t>(rows * kTileRowSpan));
+				tile = rows_end;
+				continue;
+			}
+		}
 		if (!occupied(flags, tile)) {
 			++tile;
 			continue;
@@ -39,13 +63,8 @@ void draw_tiles(const flatbuffers::Vector<std::uint8_t> &flags, Cells grid) {
 		const std::int64_t tile_y = static_cast<std::int64_t>(tile / kChunkTiles);
 		const std::int64_t bytes = static_cast<std::int64_t>(run_end - tile) * kTileRowBytes;
 		std::uint8_t *first = grid.data() + tile_y * kTileCells * kGridRowBytes + tile_x * kTileRowBytes;
-		if (bytes == kGridRowBytes) {
-			// A whole tile row: its cell rows follow each other in the grid.
-			std::memset(first, 0xFF, static_cast<std::size_t>(kTileCells * kGridRowBytes));
-		} else {
-			for (std::int64_t row = 0; row < kTileCells; ++row) {
-				std::memset(first + row * kGridRowBytes, 0xFF, static_cast<std::size_t>(bytes));
-			}
+		for (std::int64_t row = 0; row < kTileCells; ++row) {
+			std::memset(first + row * kGridRowBytes, 0xFF, static_cast<std::size_t>(bytes));
 		}
 		tile = run_end;
 	}
@@ -95,14 +114,52 @@ std::uint64_t read_mask_bits(std::span<const std::uint8_t> mask, std::uint64_t f
 	return count == 64 ? word : word & ((std::uint64_t{ 1 } << count) - 1);
 }
 
-// ORs a run of cells into the grid: `word` holds the run's first cell at
-// bit `offset`, and what does not fit spills into the word after it (which
-// exists whenever anything spills, since runs end inside the grid).
-void or_run(std::uint8_t *word, std::uint64_t offset, std::uint64_t bits) {
+// ORs a run of `count` cells into the grid: `word` holds the run's first
+// cell at bit `offset`, and the cells past that word land in the word after
+// it (which exists whenever they do, since runs end inside the grid).
+void or_run(std::uint8_t *word, std::uint64_t offset, std::uint64_t bits, std::uint64_t count) {
 	store_word(word, load_word(word) | (bits << offset));
-	const std::uint64_t spill = offset == 0 ? 0 : bits >> (kWordCells - offset);
-	if (spill != 0) {
-		store_word(word + 8, load_word(word + 8) | spill);
+	if (offset + count > kWordCells) {
+		store_word(word + 8, load_word(word + 8) | (bits >> (kWordCells - offset)));
+	}
+}
+
+// Rows of whole mask bytes with at most 64 cells inside the grid each, the
+// common shape of an object. A row is one 8-byte load of the mask, ORed into
+// the 8 grid bytes from `window` on at bit `shift`; when the row reaches past
+// them (`spills`), its last cells go to the byte after them.
+struct ByteRows {
+	const std::uint8_t *source; // the first row's first visible mask byte
+	std::uint64_t source_step; // mask bytes per row
+	std::uint64_t keep; // the visible cells of a row's 64 mask bits
+	std::uint8_t *window; // in the first row
+	std::uint64_t shift;
+	bool spills;
+	std::int64_t rows;
+};
+
+void draw_byte_rows(const ByteRows &rows) {
+	// Held apart from `rows`: the grid is written through byte pointers,
+	// which could alias it, and would have it read again for every row.
+	const std::uint8_t *source = rows.source;
+	const std::uint8_t *const end = rows.source + static_cast<std::uint64_t>(rows.rows) * rows.source_step;
+	const std::uint64_t step = rows.source_step;
+	const std::uint64_t keep = rows.keep;
+	const std::uint64_t shift = rows.shift;
+	std::uint8_t *window = rows.window;
+	// Whether a row spills is known for the whole object, so the loops
+	// below never guess at it row by row.
+	if (rows.spills) {
+		const std::uint64_t back = kWordCells - shift; // a row that spills has a shift of 1 to 7
+		for (; source != end; source += step, window += kGridRowBytes) {
+			const std::uint64_t bits = load_word(source) & keep;
+			store_word(window, load_word(window) | (bits << shift));
+			window[8] |= static_cast<std::uint8_t>(bits >> back);
+		}
+	} else {
+		for (; source != end; source += step, window += kGridRowBytes) {
+			store_word(window, load_word(window) | ((load_word(source) & keep) << shift));
+		}
 	}
 }
 
@@ -132,28 +189,40 @@ void draw_object(const wire::ChunkObject &object, Cells grid) {
 		return;
 	}
 
-	// Inside the grid every position is non-negative. Each row is read in
-	// runs of up to 64 mask bits; every run of every row starts at the same
-	// bit of its grid word, so it lands in that word and the one after it.
+	// Inside the grid every position is non-negative.
 	const auto x_begin = static_cast<std::uint64_t>(x0 + column_begin);
 	const auto visible = static_cast<std::uint64_t>(column_end - column_begin);
-	const std::uint64_t offset = x_begin % kWordCells;
-	std::uint8_t *row_word = grid.data() + (y0 + row_begin) * kGridRowBytes + static_cast<std::int64_t>(x_begin / kWordCells * 8);
+	std::uint8_t *row = grid.data() + (y0 + row_begin) * kGridRowBytes;
 	// The mask bit of each row's first cell inside the grid.
 	std::uint64_t row_bit = static_cast<std::uint64_t>(row_begin) * width + static_cast<std::uint64_t>(column_begin);
 	std::int64_t j = row_begin;
 	if (visible <= kWordCells && width % 8 == 0 && row_bit % 8 == 0) {
-		// Rows of whole mask bytes, one run each: a plain load of the mask
-		// per row, while a whole word lies before the mask's end.
-		const std::uint64_t run_mask = visible == kWordCells ? ~std::uint64_t{ 0 } : (std::uint64_t{ 1 } << visible) - 1;
-		for (; j < row_end && row_bit / 8 + sizeof(std::uint64_t) <= mask.size(); ++j, row_bit += width, row_word += kGridRowBytes) {
-			or_run(row_word, offset, load_word(mask.data() + row_bit / 8) & run_mask);
+		// Rows of whole mask bytes: drawn with one load each, as far as a
+		// whole word of mask lies before the mask's end (at most the last 7
+		// rows do not, when rows are narrower than a word).
+		std::int64_t loadable = row_end - j;
+		while (loadable > 0 && (row_bit + static_cast<std::uint64_t>(loadable - 1) * width) / 8 + sizeof(std::uint64_t) > mask.size()) {
+			--loadable;
 		}
+		// The window is the run's byte and the 7 after it, or the row's last
+		// 8 bytes when fewer follow (the run then ends inside them).
+		const std::uint64_t window = std::min<std::uint64_t>(x_begin / 8, kGridRowBytes - sizeof(std::uint64_t));
+		const std::uint64_t shift = x_begin - window * 8;
+		draw_byte_rows({ mask.data() + row_bit / 8, width / 8, visible == kWordCells ? ~std::uint64_t{ 0 } : (std::uint64_t{ 1 } << visible) - 1,
+				row + window, shift, shift + visible > kWordCells, loadable });
+		j += loadable;
+		row_bit += static_cast<std::uint64_t>(loadable) * width;
+		row += loadable * kGridRowBytes;
 	}
-	for (; j < row_end; ++j, row_bit += width, row_word += kGridRowBytes) {
-		std::uint8_t *word = row_word;
+	// Any other rows are read in runs of up to 64 mask bits; every run of
+	// every row starts at the same bit of its grid word, so it lands in that
+	// word and the one after it.
+	const std::uint64_t offset = x_begin % kWordCells;
+	for (; j < row_end; ++j, row_bit += width, row += kGridRowBytes) {
+		std::uint8_t *word = row + x_begin / kWordCells * 8;
 		for (std::uint64_t done = 0; done < visible; done += kWordCells, word += 8) {
-			or_run(word, offset, read_mask_bits(mask, row_bit + done, std::min(kWordCells, visible - done)));
+			const std::uint64_t count = std::min(kWordCells, visible - done);
+			or_run(word, offset, read_mask_bits(mask, row_bit + done, count), count);
 		}
 	}
 }
