@@ -77,17 +77,17 @@ TEST(PackRegistryCalls, EveryEntryReachesTheRegistryWithAllItsArguments) {
 		for (size_t i = 0; i < calls.size(); i++) {
 			SCOPED_TRACE(written[i].path);
 			const PackedData::AddPathCall &call = calls[i];
-			EXPECT_EQ(std_of(call.pkg_path), given);
+			EXPECT_EQ(std_of(call.file.pack), given);
 			EXPECT_EQ(std_of(call.path), written[i].path);
-			EXPECT_EQ(call.ofs, written[i].offset);
-			EXPECT_EQ(call.size, written[i].size);
-			EXPECT_EQ(std::to_array(call.md5), written[i].md5);
-			EXPECT_EQ(call.src, &source);
+			EXPECT_EQ(call.file.offset, written[i].offset);
+			EXPECT_EQ(call.file.size, written[i].size);
+			EXPECT_EQ(std::to_array(call.file.md5), written[i].md5);
+			EXPECT_EQ(call.file.src, &source);
 			EXPECT_EQ(call.replace_files, c.replace_files);
-			EXPECT_EQ(call.encrypted, written[i].flags == 1);
-			EXPECT_FALSE(call.bundle) << "the file's data lies inside this pack, not beside it";
-			EXPECT_FALSE(call.delta) << "no entry is a patch";
-			EXPECT_TRUE(call.salt.is_empty()) << std_of(call.salt);
+			EXPECT_EQ(call.file.encrypted, written[i].flags == 1);
+			EXPECT_FALSE(call.file.bundle) << "the file's data lies inside this pack, not beside it";
+			EXPECT_FALSE(call.file.delta) << "no entry is a patch";
+			EXPECT_TRUE(call.file.salt.is_empty()) << std_of(call.file.salt);
 		}
 	}
 }

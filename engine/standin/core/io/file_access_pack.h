@@ -46,17 +46,9 @@ public:
 	// Stand-in only, for tests (the units never use it): one record of each
 	// add_path call with every argument as it arrived, in call order.
 	struct AddPathCall {
-		String pkg_path;
 		String path;
-		uint64_t ofs = 0;
-		uint64_t size = 0;
-		uint8_t md5[16] = {};
-		PackSource *src = nullptr;
+		PackedFile file; // the pack path, offset, size, MD5, source and flags
 		bool replace_files = false;
-		bool encrypted = false;
-		bool bundle = false;
-		bool delta = false;
-		String salt;
 	};
 
 private:

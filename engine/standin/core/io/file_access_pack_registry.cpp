@@ -23,20 +23,6 @@ void PackedData::add_pack_source(PackSource *p_source) {
 }
 
 void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted, bool p_bundle, bool p_delta, const String &p_salt) {
-	AddPathCall call;
-	call.pkg_path = p_pkg_path;
-	call.path = p_path;
-	call.ofs = p_ofs;
-	call.size = p_size;
-	memcpy(call.md5, p_md5, 16);
-	call.src = p_src;
-	call.replace_files = p_replace_files;
-	call.encrypted = p_encrypted;
-	call.bundle = p_bundle;
-	call.delta = p_delta;
-	call.salt = p_salt;
-	add_path_calls.push_back(call);
-
 	const String simplified_path = get_simplified_path(p_path);
 	const bool exists = files.count(simplified_path) > 0;
 
@@ -50,6 +36,7 @@ void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64
 	pf.bundle = p_bundle;
 	pf.delta = p_delta;
 	pf.salt = p_salt;
+	add_path_calls.push_back({ p_path, pf, p_replace_files });
 
 	if (!exists || p_replace_files) {
 		files[simplified_path] = pf;
