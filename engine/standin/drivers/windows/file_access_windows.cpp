@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <climits>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
@@ -31,29 +30,19 @@ String FileAccessWindows::fix_path(const String &p_path) const {
 	return r_path;
 }
 
-void FileAccessWindows::check_errors() const {
-	ERR_FAIL_COND_MSG(!f, "File must be opened before use.");
-	if (feof(f)) {
-		last_error = ERR_FILE_EOF;
-	}
-}
-
 Error FileAccessWindows::open_internal(const String &p_path, int p_mode_flags) {
 	close();
 	path_src = p_path;
 	path = fix_path(p_path);
 
-	const wchar_t *mode_string;
-	if (p_mode_flags == READ) {
-		mode_string = L"rb";
-	} else if (p_mode_flags == WRITE) {
-		mode_string = L"wb";
-	} else if (p_mode_flags == READ_WRITE) {
-		mode_string = L"rb+";
-	} else if (p_mode_flags == WRITE_READ) {
-		mode_string = L"wb+";
-	} else {
+	const char *mode = stdio_mode(p_mode_flags);
+	if (!mode) {
 		return ERR_INVALID_PARAMETER;
+	}
+	// The mode is plain ASCII.
+	wchar_t mode_string[4] = {};
+	for (int i = 0; mode[i]; i++) {
+		mode_string[i] = wchar_t(mode[i]);
 	}
 
 	const Char16String path_utf16 = path.utf16();
@@ -62,83 +51,7 @@ Error FileAccessWindows::open_internal(const String &p_path, int p_mode_flags) {
 		return ERR_FILE_CANT_OPEN;
 	}
 
-	f = _wfsopen((LPCWSTR)path_utf16.get_data(), mode_string, _SH_DENYNO);
-	if (!f) {
-		switch (errno) {
-			case ENOENT:
-				last_error = ERR_FILE_NOT_FOUND;
-				break;
-			default:
-				last_error = ERR_FILE_CANT_OPEN;
-		}
-		return last_error;
-	}
-	last_error = OK;
-	seek_failed = false;
-	return OK;
-}
-
-bool FileAccessWindows::is_open() const {
-	return f != nullptr;
-}
-
-void FileAccessWindows::seek(uint64_t p_position) {
-	ERR_FAIL_COND_MSG(!f, "File must be opened before use.");
-	last_error = OK;
-	seek_failed = p_position > uint64_t(LLONG_MAX) || _fseeki64(f, int64_t(p_position), SEEK_SET) != 0;
-	if (seek_failed) {
-		last_error = ERR_FILE_EOF;
-	}
-}
-
-void FileAccessWindows::seek_end(int64_t p_position) {
-	ERR_FAIL_COND_MSG(!f, "File must be opened before use.");
-	last_error = OK;
-	seek_failed = _fseeki64(f, p_position, SEEK_END) != 0;
-	if (seek_failed) {
-		last_error = ERR_FILE_EOF;
-	}
-}
-
-uint64_t FileAccessWindows::get_position() const {
-	ERR_FAIL_COND_V_MSG(!f, 0, "File must be opened before use.");
-	const int64_t position = _ftelli64(f);
-	if (position < 0) {
-		check_errors();
-		return 0;
-	}
-	return uint64_t(position);
-}
-
-uint64_t FileAccessWindows::get_length() const {
-	ERR_FAIL_COND_V_MSG(!f, 0, "File must be opened before use.");
-	struct _stat64 st = {};
-	if (_fstat64(_fileno(f), &st) != 0) {
-		return 0;
-	}
-	return uint64_t(st.st_size);
-}
-
-bool FileAccessWindows::eof_reached() const {
-	return last_error == ERR_FILE_EOF;
-}
-
-uint64_t FileAccessWindows::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
-	ERR_FAIL_COND_V(!p_dst && p_length > 0, 0);
-	ERR_FAIL_COND_V_MSG(!f, 0, "File must be opened before use.");
-	if (seek_failed) {
-		last_error = ERR_FILE_EOF;
-		return 0;
-	}
-	const uint64_t read = fread(p_dst, 1, size_t(p_length), f);
-	if (read < p_length) {
-		last_error = feof(f) ? ERR_FILE_EOF : ERR_FILE_CANT_READ;
-	}
-	return read;
-}
-
-Error FileAccessWindows::get_error() const {
-	return last_error;
+	return adopt(_wfsopen((LPCWSTR)path_utf16.get_data(), mode_string, _SH_DENYNO));
 }
 
 Error FileAccessWindows::resize(int64_t p_length) {
@@ -158,17 +71,6 @@ Error FileAccessWindows::resize(int64_t p_length) {
 	}
 }
 
-void FileAccessWindows::flush() {
-	ERR_FAIL_COND_MSG(!f, "File must be opened before use.");
-	fflush(f);
-}
-
-bool FileAccessWindows::store_buffer(const uint8_t *p_src, uint64_t p_length) {
-	ERR_FAIL_COND_V_MSG(!f, false, "File must be opened before use.");
-	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
-	return fwrite(p_src, 1, size_t(p_length), f) == p_length;
-}
-
 bool FileAccessWindows::file_exists(const String &p_name) {
 	FILE *g = _wfsopen((LPCWSTR)fix_path(p_name).utf16().get_data(), L"rb", _SH_DENYNO);
 	if (!g) {
@@ -176,15 +78,4 @@ bool FileAccessWindows::file_exists(const String &p_name) {
 	}
 	fclose(g);
 	return true;
-}
-
-void FileAccessWindows::close() {
-	if (f) {
-		fclose(f);
-		f = nullptr;
-	}
-}
-
-FileAccessWindows::~FileAccessWindows() {
-	close();
 }
