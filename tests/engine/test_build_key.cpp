@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace qmtest;
@@ -120,6 +121,40 @@ TEST_F(PackCheckTool, ReadsAPackAtANonAsciiPathByteForByte) {
 	const ToolRun cat = run({ pack, "--cat", "data.bin" });
 	EXPECT_EQ(cat.exit_code, 0) << cat.err;
 	EXPECT_EQ(cat.out, content);
+}
+
+// An entry whose recorded size runs past what there is to read (the pack
+// file's end for a plain entry, the plaintext's end for an encrypted one) is
+// written as far as it goes, and the tool says where it ended and fails.
+TEST_F(PackCheckTool, CatOfAnEntryCutShortFails) {
+	std::vector<DirectoryRecord> written;
+	const Bytes intact = tool_writer(written).build();
+	const uint64_t plain_offset = written[2].offset;
+	const uint64_t past_the_pack = intact.size() - plain_offset + 1000;
+
+	struct Case {
+		const char *path;
+		size_t record;
+		uint64_t recorded_size;
+		std::function<std::string(const Bytes &)> readable; // the bytes there are, from the pack
+	};
+	const Case cases[] = {
+		{ "res://a/c.txt", 2, past_the_pack, [plain_offset](const Bytes &pack) { return std::string(pack.begin() + int64_t(plain_offset), pack.end()); } },
+		{ "res://scripts/main.gdc", 1, 14, [](const Bytes &) { return std::string("extends Node\n"); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		SealedPackWriter w = tool_writer(written);
+		w.edit_records = [&c](std::vector<DirectoryRecord> &records, uint64_t) { records[c.record].size = c.recorded_size; };
+		const Bytes pack = w.build();
+		const std::string path = dir.write("short.pck", pack);
+
+		const ToolRun r = run({ path, "--cat", c.path });
+		const std::string readable = c.readable(pack);
+		EXPECT_EQ(r.exit_code, 3);
+		EXPECT_EQ(r.out, readable);
+		EXPECT_EQ(r.err, "qm-pack-check: " + std::string(c.path) + " ends after " + std::to_string(readable.size()) + " of " + std::to_string(c.recorded_size) + " bytes\n");
+	}
 }
 
 TEST_F(PackCheckTool, FailuresExitNonZero) {

@@ -152,6 +152,10 @@ Bytes build_with(const std::function<void(SealedPackWriter &)> &setup) {
 	return w.build();
 }
 
+Bytes with_reserved(uint32_t reserved) {
+	return build_with([reserved](SealedPackWriter &w) { w.edit_header = [reserved](SealedHeader &h) { h.reserved = reserved; }; });
+}
+
 const RefusedCase kRefused[] = {
 	{ "empty file", [] { return Bytes{}; }, nullptr },
 	{ "31-byte file", [] { Bytes b = sample_writer().build(); return Bytes(b.end() - 31, b.end()); }, nullptr },
@@ -162,7 +166,12 @@ const RefusedCase kRefused[] = {
 	{ "sealed with another key", [] { return build_with([](SealedPackWriter &w) { w.key = other_key(); }); }, nullptr },
 	{ "other trailer label", [] { return build_with([](SealedPackWriter &w) { w.trailer_label = "quillmere.trailes"; }); }, nullptr },
 	{ "other check label", [] { return build_with([](SealedPackWriter &w) { w.check_label = "quillmere.chock"; }); }, nullptr },
-	{ "reserved not zero", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.reserved = 1; }; }); }, nullptr },
+	// One non-zero byte of the reserved field at a time, each a valid seal.
+	{ "reserved byte 0 set", [] { return with_reserved(0x00000001); }, nullptr },
+	{ "reserved byte 1 set", [] { return with_reserved(0x00000100); }, nullptr },
+	{ "reserved byte 2 set", [] { return with_reserved(0x00010000); }, nullptr },
+	{ "reserved byte 3 set", [] { return with_reserved(0x01000000); }, nullptr },
+	{ "reserved top bit set", [] { return with_reserved(0x80000000); }, nullptr },
 	{ "directory_offset one past the trailer's start", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += h.directory_size + 1; h.directory_size = 0; }; }); }, nullptr },
 	{ "directory_offset near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset = UINT64_MAX - 7; }; }); }, nullptr },
 	{ "directory block one byte into the trailer", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size += 1; }; }); }, nullptr },

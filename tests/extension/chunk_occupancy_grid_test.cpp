@@ -83,6 +83,34 @@ std::string first_difference(const Bytes &actual, const Bytes &expected) {
 	return "";
 }
 
+// The grid of a chunk drawn cell by cell from its fields: every cell of each
+// tile whose flag (among the first 1024) has bit 0 set, and each set mask
+// bit of every object whose mask holds width x height bits.
+Grid reference_grid(const ChunkFields &chunk) {
+	Grid grid;
+	if (chunk.tile_flags) {
+		const std::size_t count = std::min<std::size_t>(chunk.tile_flags->size(), 1024);
+		for (std::size_t i = 0; i < count; ++i) {
+			if (((*chunk.tile_flags)[i] & 1) == 0) {
+				continue;
+			}
+			for (int y = 0; y < 32; ++y) {
+				for (int x = 0; x < 32; ++x) {
+					grid.cell(static_cast<int>(i % 32) * 32 + x, static_cast<int>(i / 32) * 32 + y);
+				}
+			}
+		}
+	}
+	for (const ChunkObjectFields &object : chunk.objects.value_or(std::vector<ChunkObjectFields>{})) {
+		const long bits = long{ object.width } * object.height;
+		if (!object.mask || object.mask->empty() || bits == 0 || static_cast<long>(object.mask->size()) < (bits + 7) / 8) {
+			continue;
+		}
+		grid.mask(object.tile_x * 32L + object.dx, object.tile_y * 32L + object.dy, object.width, object.height, *object.mask);
+	}
+	return grid;
+}
+
 struct GridCase {
 	const char *name;
 	ChunkFields chunk;
@@ -175,6 +203,15 @@ std::vector<GridCase> grid_cases() {
 		{ "64 cells from x 1: the last one in the ninth byte", objects({ { 0, 0, 1, 0, 64, 1, Bytes(8, 0xFF) } }),
 				Grid().byte(0, 0xFE).mask(8, 0, 56, 1, Bytes(7, 0xFF)).byte(8, 0x01) },
 		{ "left edge: cells left of x 0 dropped", objects({ { 0, 0, -5, 0, 8, 1, Bytes{ 0xFF } } }), Grid().byte(0, 0x07) },
+		// Each row's first visible cell is bit 3 of its mask byte, not bit 0:
+		// mask bit 3 is cell x 0.
+		{ "left edge by 3 cells, rows of whole mask bytes", objects({ { 0, 0, -3, 0, 8, 16, Bytes(16, 0x08) } }), [] {
+			 Grid grid;
+			 for (std::size_t row = 0; row < 16; ++row) {
+				 grid.byte(row * 128, 0x01);
+			 }
+			 return grid;
+		 }() },
 		{ "top edge: rows above y 0 dropped", objects({ { 0, 0, 0, -2, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 0).cell(0, 1) },
 		{ "bottom edge: rows below y 1023 dropped", objects({ { 0, 31, 0, 30, 1, 4, Bytes{ 0x0F } } }), Grid().cell(0, 1022).cell(0, 1023) },
 		{ "both corners clipped at once", objects({ { 0, 0, -1, -1, 1026, 1026, Bytes(131586, 0xFF) } }), Grid().all(0xFF) },
@@ -260,6 +297,131 @@ TEST_F(ChunkOccupancyGridTest, RandomObjectsDrawAsTheirCellsDo) {
 		}
 		SCOPED_TRACE("round " + std::to_string(round));
 		ASSERT_EQ(first_difference(build_bits(chunk_payload(objects(list))), expected.bytes()), "");
+	}
+}
+
+// Where an object lies along one axis of the grid: wholly inside, across
+// its first cell, across its last cell, or wholly outside.
+enum class Reach { inside, first_edge, last_edge, outside };
+
+// An object's start along one axis, congruent to `remainder` modulo 8, for
+// an object `length` cells long. Objects inside start from `inside_from` on,
+// so that the objects of one chunk keep apart.
+template <typename Pick>
+long start_along(Reach reach, long length, int remainder, long inside_from, Pick &pick) {
+	// The cells cut off (first edge) or left visible (last edge): congruent
+	// to -remainder, at least 1, and fewer than `length` when it allows.
+	const long least = (8 - remainder) % 8 == 0 ? 8 : (8 - remainder) % 8;
+	const long cut = least + 8L * pick(0, static_cast<int>(std::max(0L, (length - 1 - least) / 8)));
+	switch (reach) {
+		case Reach::inside:
+			return inside_from + remainder + 8L * pick(0, 8);
+		case Reach::first_edge:
+			return -cut;
+		case Reach::last_edge:
+			return 1024 - cut;
+		case Reach::outside:
+			break;
+	}
+	if (pick(0, 1) == 0) {
+		return 1024 + remainder + 8L * pick(0, 8);
+	}
+	return remainder - 8L * ((remainder + length + 7) / 8 + pick(0, 8));
+}
+
+// Objects at every remainder of x and y modulo 8, inside the grid, clipped
+// on each side and at each corner, and wholly outside it; widths that are
+// and are not whole mask bytes, and masks mostly long enough for rows of
+// whole mask bytes to be read a word at a time, some with bytes to spare.
+// Each chunk holds one object of each placement, apart from each other, at
+// one pair of remainders; the grid must equal its cell-by-cell drawing.
+TEST_F(ChunkOccupancyGridTest, ObjectsAtEveryAlignmentAndEdgeDrawAsTheirCellsDo) {
+	struct Placement {
+		const char *name;
+		Reach x;
+		Reach y;
+		long x_from; // where an object inside begins along each axis
+		long y_from;
+	};
+	const Placement placements[] = {
+		{ "inside", Reach::inside, Reach::inside, 400, 400 },
+		{ "left", Reach::first_edge, Reach::inside, 0, 200 },
+		{ "right", Reach::last_edge, Reach::inside, 0, 560 },
+		{ "top", Reach::inside, Reach::first_edge, 200, 0 },
+		{ "bottom", Reach::inside, Reach::last_edge, 560, 0 },
+		{ "top left", Reach::first_edge, Reach::first_edge, 0, 0 },
+		{ "top right", Reach::last_edge, Reach::first_edge, 0, 0 },
+		{ "bottom left", Reach::first_edge, Reach::last_edge, 0, 0 },
+		{ "bottom right", Reach::last_edge, Reach::last_edge, 0, 0 },
+		{ "outside left or right", Reach::outside, Reach::inside, 0, 700 },
+		{ "outside above or below", Reach::inside, Reach::outside, 700, 0 },
+		{ "outside at a corner", Reach::outside, Reach::outside, 0, 0 },
+	};
+	const int byte_widths[] = { 8, 16, 24, 32, 40, 56, 64, 72, 96, 128, 160 };
+	for (int x_remainder = 0; x_remainder < 8; ++x_remainder) {
+		for (int y_remainder = 0; y_remainder < 8; ++y_remainder) {
+			std::mt19937 random(static_cast<std::uint32_t>(5100 + 8 * x_remainder + y_remainder));
+			const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+			std::vector<ChunkObjectFields> list;
+			for (std::size_t p = 0; p < std::size(placements); ++p) {
+				const Placement &placement = placements[p];
+				// Each placement and x remainder meets both kinds of width.
+				int width = byte_widths[pick(0, static_cast<int>(std::size(byte_widths)) - 1)];
+				if ((static_cast<std::size_t>(y_remainder) + p) % 2 != 0) {
+					width = pick(1, 159);
+					width += width % 8 == 0 ? 1 : 0;
+				}
+				const int height = pick(0, 3) == 0 ? pick(1, 15) : pick(16, 100);
+				Bytes mask(static_cast<std::size_t>((width * height + 7) / 8 + (pick(0, 2) == 0 ? pick(1, 9) : 0)));
+				for (std::uint8_t &byte : mask) {
+					byte = static_cast<std::uint8_t>(pick(0, 255));
+				}
+				const long x0 = start_along(placement.x, width, x_remainder, placement.x_from, pick);
+				const long y0 = start_along(placement.y, height, y_remainder, placement.y_from, pick);
+				// The anchor tile, sometimes one far off the chunk, and the
+				// offset that brings the object back to its start.
+				const int tile_x = pick(0, 3) == 0 ? pick(32, 255) : pick(0, 31);
+				const int tile_y = pick(0, 3) == 0 ? pick(32, 255) : pick(0, 31);
+				list.push_back({ static_cast<std::uint8_t>(tile_x), static_cast<std::uint8_t>(tile_y), static_cast<std::int16_t>(x0 - tile_x * 32L),
+						static_cast<std::int16_t>(y0 - tile_y * 32L), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), mask });
+			}
+			SCOPED_TRACE("x remainder " + std::to_string(x_remainder) + ", y remainder " + std::to_string(y_remainder));
+			const ChunkFields chunk = objects(list);
+			ASSERT_EQ(first_difference(build_bits(chunk_payload(chunk)), reference_grid(chunk).bytes()), "");
+		}
+	}
+}
+
+// Random tile flags of every length around the 1024 tiles, sparse and dense
+// (whole rows and runs among gaps), with other bits set at random, and a few
+// objects over them.
+TEST_F(ChunkOccupancyGridTest, RandomTilesDrawAsTheirCellsDo) {
+	const std::size_t counts[] = { 0, 1, 31, 32, 33, 63, 500, 1023, 1024, 1025, 2000 };
+	const int densities[] = { 5, 50, 90, 100 }; // percent of tiles occupied
+	std::mt19937 random(77031);
+	const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+	for (const std::size_t count : counts) {
+		for (const int density : densities) {
+			Bytes flags(count);
+			for (std::uint8_t &flag : flags) {
+				flag = static_cast<std::uint8_t>((pick(0, 127) << 1) | (pick(1, 100) <= density ? 1 : 0));
+			}
+			ChunkFields chunk = tiles(flags);
+			std::vector<ChunkObjectFields> list;
+			for (int i = 0; i < 3; ++i) {
+				const int width = pick(1, 80);
+				const int height = pick(1, 80);
+				Bytes mask(static_cast<std::size_t>((width * height + 7) / 8));
+				for (std::uint8_t &byte : mask) {
+					byte = static_cast<std::uint8_t>(pick(0, 255));
+				}
+				list.push_back({ static_cast<std::uint8_t>(pick(0, 31)), static_cast<std::uint8_t>(pick(0, 31)), static_cast<std::int16_t>(pick(-40, 40)),
+						static_cast<std::int16_t>(pick(-40, 40)), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), mask });
+			}
+			chunk.objects = list;
+			SCOPED_TRACE(std::to_string(count) + " flags, " + std::to_string(density) + "% occupied");
+			ASSERT_EQ(first_difference(build_bits(chunk_payload(chunk)), reference_grid(chunk).bytes()), "");
+		}
 	}
 }
 

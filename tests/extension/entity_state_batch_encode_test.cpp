@@ -2,6 +2,7 @@
 // motion rows around the origin, the order in which problems are found, and
 // the rows and changes that the payload holds.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,6 @@ std::vector<RefusalCase> refusal_cases() {
 		// Which problem is reported: scalars, array types, lengths, rows (each
 		// in order; within a row facing, z, tile_y, tile_x, generation, id),
 		// changes, and the batch's own unknown keys last.
-		{ "a scalar before an array type", with(row, { { "ids", packed_int32s({}) }, { "own_client_tick", -1 } }), "own_client_tick -1 is out of range" },
-		{ "array types in order", with(row, { { "facing", packed_int32s({}) }, { "tile_y", packed_bytes({}) } }), "tile_y is not a PackedInt32Array" },
 		{ "an array type before the lengths", with(row, { { "z", packed_int32s({}) }, { "changes", 1 } }), "changes is not a Array" },
 		{ "the lengths before the rows", with(row, { { "facing", packed_bytes({ 9, 9 }) }, { "has_facing", packed_bytes({ 1, 1 }) } }), kLengths },
 		{ "facing before z", with(row, { { "z", packed_int32s({ 200 }) }, { "facing", packed_bytes({ 9 }) } }), "facing 9 is not a heading" },
@@ -118,6 +117,43 @@ TEST_F(EntityBatchEncodeTest, RefusesTheFirstProblemInCheckingOrder) {
 	for (const RefusalCase &c : refusal_cases()) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(refusal(c.batch), c.reason);
+	}
+}
+
+// The batch's keys in reading order, each with a value of a near but wrong
+// type and the refusal it gives alone: of any two neighbours that are both
+// wrong, the earlier one is reported.
+TEST_F(EntityBatchEncodeTest, KeysAreCheckedInReadingOrder) {
+	struct WrongKey {
+		const char *key;
+		Json value;
+		const char *reason;
+	};
+	const WrongKey keys[] = {
+		{ "server_tick", 1.0, "server_tick is not an int" },
+		{ "realm_id", "1", "realm_id is not an int" },
+		{ "origin_x", true, "origin_x is not an int" },
+		{ "origin_y", 2.5, "origin_y is not an int" },
+		{ "own_client_tick", packed_int64s({ 1 }), "own_client_tick is not an int" },
+		{ "ids", packed_int32s({ 42 }), "ids is not a PackedInt64Array" },
+		{ "generations", packed_int64s({ 3 }), "generations is not a PackedInt32Array" },
+		{ "has_position", packed_int32s({ 1 }), "has_position is not a PackedByteArray" },
+		{ "has_facing", Json::array({ 1 }), "has_facing is not a PackedByteArray" },
+		{ "tile_x", packed_bytes({ 1 }), "tile_x is not a PackedInt32Array" },
+		{ "tile_y", packed_int64s({ 1 }), "tile_y is not a PackedInt32Array" },
+		{ "sub_x", packed_int32s({ 4 }), "sub_x is not a PackedByteArray" },
+		{ "sub_y", 5, "sub_y is not a PackedByteArray" },
+		{ "z", packed_bytes({ 1 }), "z is not a PackedInt32Array" },
+		{ "facing", packed_int32s({ 6 }), "facing is not a PackedByteArray" },
+		{ "changes", Json::object(), "changes is not a Array" },
+	};
+	for (std::size_t i = 0; i < std::size(keys); ++i) {
+		SCOPED_TRACE(keys[i].key);
+		EXPECT_EQ(refusal(with(one_row_batch(), keys[i].key, keys[i].value)), keys[i].reason);
+		if (i + 1 < std::size(keys)) {
+			EXPECT_EQ(refusal(with(one_row_batch(), { { keys[i].key, keys[i].value }, { keys[i + 1].key, keys[i + 1].value } })), keys[i].reason)
+					<< "with " << keys[i + 1].key << " wrong as well";
+		}
 	}
 }
 
