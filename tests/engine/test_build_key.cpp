@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,19 +90,44 @@ TEST_F(PackCheckTool, ListsEntriesInDirectoryOrder) {
 }
 
 TEST_F(PackCheckTool, CatWritesAnEntryAsTheEngineReadsIt) {
+	// Entries longer than the tool's buffer, plain and encrypted, whose
+	// lengths are not a multiple of it.
+	std::string large(200000, '\0');
+	for (size_t i = 0; i < large.size(); i++) {
+		large[i] = char(i * 31 + i / 251);
+	}
 	std::vector<DirectoryRecord> written;
-	const std::string pack = dir.write("game.pck", tool_writer(written).build());
+	SealedPackWriter w = tool_writer(written);
+	w.add("large.bin", bytes_of(large));
+	w.add("large_sealed.bin", bytes_of(large.substr(0, 70001)), true);
+	const std::string pack = dir.write("game.pck", w.build());
 
 	struct Case {
 		const char *path;
-		const char *content;
+		std::string content;
 	};
-	for (const Case &c : { Case{ "res://project.binary", "config_version=5" }, Case{ "scripts/main.gdc", "extends Node\n" }, Case{ "res://scripts/main.gdc", "extends Node\n" }, Case{ "a/c.txt", "see" } }) {
+	for (const Case &c : { Case{ "res://project.binary", "config_version=5" }, Case{ "scripts/main.gdc", "extends Node\n" }, Case{ "res://scripts/main.gdc", "extends Node\n" }, Case{ "a/c.txt", "see" },
+				 Case{ "large.bin", large }, Case{ "large_sealed.bin", large.substr(0, 70001) } }) {
 		SCOPED_TRACE(c.path);
 		const ToolRun r = run({ pack, "--cat", c.path });
 		EXPECT_EQ(r.exit_code, 0) << r.err;
 		EXPECT_EQ(r.out, c.content);
 	}
+}
+
+// The pack file itself is read, not the registry's entry of the same path.
+TEST_F(PackCheckTool, ListsAPackThatHoldsAnEntryAtItsOwnPath) {
+	const std::string path = dir.path("self.pck");
+	SealedPackWriter w;
+	w.key = build_key();
+	w.add(path, bytes_of("not a pack"));
+	dir.write("self.pck", w.build());
+
+	const ToolRun r = run({ path });
+	EXPECT_EQ(r.exit_code, 0) << r.err;
+	// One line: the entry's path, its offset, 10 bytes, plain.
+	EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+	EXPECT_EQ(r.out.substr(r.out.size() - 6), "\t10\t0\n");
 }
 
 // The pack's path reaches the tool whole, whatever its characters (on
@@ -183,6 +209,8 @@ TEST_F(PackCheckTool, FailuresExitNonZero) {
 		{ "damaged encrypted entry", { damaged_pack, "--cat", "scripts/main.gdc" }, 3 },
 		{ "no arguments", {}, 2 },
 		{ "unknown option", { pack, "--list", "x" }, 2 },
+		{ "an argument after --cat PATH", { pack, "--cat", "project.binary", "extra" }, 2 },
+		{ "--cat without a path", { pack, "--cat" }, 2 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

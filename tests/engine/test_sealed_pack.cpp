@@ -172,6 +172,8 @@ const RefusedCase kRefused[] = {
 	{ "reserved byte 2 set", [] { return with_reserved(0x00010000); }, nullptr },
 	{ "reserved byte 3 set", [] { return with_reserved(0x01000000); }, nullptr },
 	{ "reserved top bit set", [] { return with_reserved(0x80000000); }, nullptr },
+	// Within the bounds: the stream is opened, and its fields run into the trailer.
+	{ "directory_offset at the trailer's start", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += h.directory_size; h.directory_size = 0; }; }); }, &kPastEndMessage },
 	{ "directory_offset one past the trailer's start", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += h.directory_size + 1; h.directory_size = 0; }; }); }, nullptr },
 	{ "directory_offset near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset = UINT64_MAX - 7; }; }); }, nullptr },
 	{ "directory block one byte into the trailer", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size += 1; }; }); }, nullptr },
@@ -180,6 +182,9 @@ const RefusedCase kRefused[] = {
 	{ "directory that decrypts to garbage", [] { return build_with([](SealedPackWriter &w) { w.edit_directory_block = [](Bytes &b) { b[45] ^= 0x01; }; }); }, &kMd5Message },
 	{ "directory stream length near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_directory_block = [](Bytes &b) { for (int i = 16; i < 24; i++) b[size_t(i)] = 0xFF; }; }); }, &kPastEndMessage },
 	{ "entry_count far beyond the directory", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count = UINT32_MAX; }; }); }, nullptr },
+	// entry_count is four bytes: records that fill its low bytes are not enough.
+	{ "entry_count 2^16 beyond the records", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count += 0x10000; }; }); }, nullptr },
+	{ "entry_count 2^24 beyond the records", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count += 0x1000000; }; }); }, nullptr },
 	{ "entry_count one beyond the records", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.entry_count += 1; }; }); }, nullptr },
 	{ "path_length 4097 after valid records", [] { return build_with([](SealedPackWriter &w) { w.add(std::string(4097, 'p'), bytes_of("long")); }); }, nullptr },
 	{ "path_length near 2^32", [] { return build_with([](SealedPackWriter &w) { w.edit_records = [](std::vector<DirectoryRecord> &r, uint64_t) { r[2].path_length = UINT32_MAX; }; }); }, nullptr },
@@ -414,6 +419,13 @@ TEST_F(SealedPackTest, PlainEntryReadsStopAtItsSize) {
 	Ref<FileAccess> f = FileAccess::open("res://a.txt", FileAccess::READ);
 	ASSERT_TRUE(f.is_valid());
 	uint8_t buf[8] = {};
+	// Reading up to the size, or seeking to it, does not reach the end; only
+	// asking for more does.
+	EXPECT_EQ(f->get_buffer(buf, 3), 3u);
+	EXPECT_FALSE(f->eof_reached());
+	f->seek(3);
+	EXPECT_FALSE(f->eof_reached());
+	f->seek(0);
 	EXPECT_EQ(f->get_buffer(buf, sizeof(buf)), 3u);
 	EXPECT_EQ(std::string(reinterpret_cast<char *>(buf), 3), "abc");
 	EXPECT_TRUE(f->eof_reached());

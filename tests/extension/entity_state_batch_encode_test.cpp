@@ -55,8 +55,6 @@ std::vector<RefusalCase> refusal_cases() {
 		{ "generations as an Array", with(row, "generations", Json::array({ 3 })), "generations is not a PackedInt32Array" },
 		{ "has_position as int32s", with(row, "has_position", packed_int32s({ 1 })), "has_position is not a PackedByteArray" },
 		{ "changes as a Dictionary", with(row, "changes", Json::object()), "changes is not a Array" },
-		{ "a column one short", with(row, "z", packed_int32s({})), kLengths },
-		{ "a column one long", with(row, "facing", packed_bytes({ 1, 2 })), kLengths },
 		{ "ids two, z one", with(row, { { "ids", packed_int64s({ 1, 2 }) }, { "generations", packed_int32s({ 0, 0 }) } }), kLengths },
 		{ "tile_x offset past int16", with(row, "tile_x", packed_int32s({ 40000 })), "tile_x 39000 is out of range" },
 		{ "tile_y offset past int16", with(row, "tile_y", packed_int32s({ -1000 - 32769 })), "tile_y -32769 is out of range" },
@@ -154,6 +152,19 @@ TEST_F(EntityBatchEncodeTest, KeysAreCheckedInReadingOrder) {
 			EXPECT_EQ(refusal(with(one_row_batch(), { { keys[i].key, keys[i].value }, { keys[i + 1].key, keys[i + 1].value } })), keys[i].reason)
 					<< "with " << keys[i + 1].key << " wrong as well";
 		}
+	}
+}
+
+// Each of the nine columns beside ids, one entry short and one entry long.
+TEST_F(EntityBatchEncodeTest, EveryColumnMustBeAsLongAsIds) {
+	const std::pair<const char *, bool> columns[] = {
+		{ "generations", true }, { "has_position", false }, { "has_facing", false }, { "tile_x", true }, { "tile_y", true },
+		{ "sub_x", false }, { "sub_y", false }, { "z", true }, { "facing", false },
+	};
+	for (const auto &[key, int32s] : columns) {
+		SCOPED_TRACE(key);
+		EXPECT_EQ(refusal(with(one_row_batch(), key, int32s ? packed_int32s({}) : packed_bytes({}))), kLengths);
+		EXPECT_EQ(refusal(with(one_row_batch(), key, int32s ? packed_int32s({ 1, 1 }) : packed_bytes({ 1, 1 }))), kLengths);
 	}
 }
 

@@ -17,6 +17,7 @@ using client_native::WireStatus;
 const bind::StaticKey kA{ "a" };
 const bind::StaticKey kB{ "b" };
 const bind::StaticKey kC{ "c" };
+const bind::StaticKey kD{ "d" };
 const bind::StaticKey kNested{ "nested" };
 
 class WireDictReaderTest : public ::testing::Test {
@@ -57,6 +58,7 @@ TEST_F(WireDictReaderTest, ReportsTheFirstProblemOrTheFirstUnreadKey) {
 		{ "type error wins over an unread key", { { "zz", 1 }, { "a", "text" } }, [](WireDictReader &r) { r.read_int(kA); }, "a is not an int" },
 		{ "first type error wins", { { "a", 1.5 }, { "b", 1 } }, [](WireDictReader &r) { r.read_int(kA); r.read_bool(kB); }, "a is not an int" },
 		{ "int is not a bool", { { "a", 7 } }, [](WireDictReader &r) { r.read_bool(kA); }, "a is not a bool" },
+		{ "bool is not an int", { { "a", true } }, [](WireDictReader &r) { r.read_int(kA); }, "a is not an int" },
 		{ "float is not an int", { { "a", 7.0 } }, [](WireDictReader &r) { r.read_i32(kA, 0); }, "a is not an int" },
 		{ "StringName is not a String", { { "a", { { "$name", "x" } } } }, [](WireDictReader &r) { r.read_string(kA); }, "a is not a String" },
 		{ "array is not a Dictionary", { { "a", host::Json::array() } }, [](WireDictReader &r) { r.read_dictionary(kA); }, "a is not a Dictionary" },
@@ -80,11 +82,13 @@ TEST_F(WireDictReaderTest, ReportsTheFirstProblemOrTheFirstUnreadKey) {
 }
 
 TEST_F(WireDictReaderTest, ReadsGoOnAfterAFailureAndReturnValues) {
-	const bind::Dictionary source = dictionary({ { "a", "x" }, { "b", 300 }, { "c", "kept" } });
+	const bind::Dictionary source = dictionary({ { "a", "x" }, { "b", 300 }, { "c", "kept" }, { "d", 7.0 } });
 	WireDictReader reader(source);
 	EXPECT_EQ(reader.read_int(kA), 0);
 	EXPECT_EQ(reader.read_u8(kB, 17), 17);
 	EXPECT_EQ(reader.read_string(kC).utf8(), "kept");
+	// A value of the wrong type gives the default, not its conversion.
+	EXPECT_EQ(reader.read_u16(kD, 5), 5);
 	EXPECT_EQ(reader.check_unknown_keys().error(), "a is not an int");
 }
 
