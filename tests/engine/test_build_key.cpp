@@ -40,6 +40,12 @@ Key build_key() {
 
 using ToolRun = ProgramRun;
 
+// Standard error is written as text, whose lines end in CR LF on Windows.
+std::string without_cr(std::string text) {
+	text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+	return text;
+}
+
 class PackCheckTool : public ::testing::Test {
 protected:
 	TempDir dir;
@@ -179,7 +185,7 @@ TEST_F(PackCheckTool, CatOfAnEntryCutShortFails) {
 		const std::string readable = c.readable(pack);
 		EXPECT_EQ(r.exit_code, 3);
 		EXPECT_EQ(r.out, readable);
-		EXPECT_EQ(r.err, "qm-pack-check: " + std::string(c.path) + " ends after " + std::to_string(readable.size()) + " of " + std::to_string(c.recorded_size) + " bytes\n");
+		EXPECT_EQ(without_cr(r.err), "qm-pack-check: " + std::string(c.path) + " ends after " + std::to_string(readable.size()) + " of " + std::to_string(c.recorded_size) + " bytes\n");
 	}
 }
 
