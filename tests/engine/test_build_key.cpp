@@ -206,23 +206,25 @@ TEST_F(PackCheckTool, FailuresExitNonZero) {
 		const char *name;
 		std::vector<std::string> args;
 		int exit_code;
+		const char *message; // what standard error says
 	};
 	const Case cases[] = {
-		{ "pack for another key", { foreign_pack }, 1 },
-		{ "cat from a pack for another key", { foreign_pack, "--cat", "project.binary" }, 1 },
-		{ "missing pack", { dir.path("absent.pck") }, 1 },
-		{ "entry not in the pack", { pack, "--cat", "res://nothing.txt" }, 3 },
-		{ "damaged encrypted entry", { damaged_pack, "--cat", "scripts/main.gdc" }, 3 },
-		{ "no arguments", {}, 2 },
-		{ "unknown option", { pack, "--list", "x" }, 2 },
-		{ "an argument after --cat PATH", { pack, "--cat", "project.binary", "extra" }, 2 },
-		{ "--cat without a path", { pack, "--cat" }, 2 },
+		{ "pack for another key", { foreign_pack }, 1, "foreign.pck is not a sealed pack for this build's key" },
+		{ "cat from a pack for another key", { foreign_pack, "--cat", "project.binary" }, 1, "foreign.pck is not a sealed pack for this build's key" },
+		{ "missing pack", { dir.path("absent.pck") }, 1, "absent.pck is not a sealed pack for this build's key" },
+		{ "entry not in the pack", { pack, "--cat", "nothing.txt" }, 3, "qm-pack-check: no entry res://nothing.txt in the pack" },
+		{ "damaged encrypted entry", { damaged_pack, "--cat", "scripts/main.gdc" }, 3, "qm-pack-check: cannot open res://scripts/main.gdc" },
+		{ "no arguments", {}, 2, "usage: " },
+		{ "unknown option", { pack, "--list", "x" }, 2, "usage: " },
+		{ "an argument after --cat PATH", { pack, "--cat", "project.binary", "extra" }, 2, "usage: " },
+		{ "--cat without a path", { pack, "--cat" }, 2, "usage: " },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		const ToolRun r = run(c.args);
 		EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
 		EXPECT_EQ(r.out, "");
+		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
 	}
 }
 

@@ -177,6 +177,9 @@ const RefusedCase kRefused[] = {
 	{ "directory_offset one past the trailer's start", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += h.directory_size + 1; h.directory_size = 0; }; }); }, nullptr },
 	{ "directory_offset near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset = UINT64_MAX - 7; }; }); }, nullptr },
 	{ "directory block one byte into the trailer", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size += 1; }; }); }, nullptr },
+	// Both are eight bytes: a directory placed right by their low bytes alone is not enough.
+	{ "directory_offset 2^32 past its block", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_offset += uint64_t(1) << 32; }; }); }, nullptr },
+	{ "directory_size 2^32 past its block", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size += uint64_t(1) << 32; }; }); }, nullptr },
 	{ "directory_size near 2^64", [] { return build_with([](SealedPackWriter &w) { w.edit_header = [](SealedHeader &h) { h.directory_size = UINT64_MAX; }; }); }, nullptr },
 	{ "directory encrypted with another key", [] { return build_with([](SealedPackWriter &w) { w.directory_key = other_key(); }); }, &kMd5Message },
 	{ "directory that decrypts to garbage", [] { return build_with([](SealedPackWriter &w) { w.edit_directory_block = [](Bytes &b) { b[45] ^= 0x01; }; }); }, &kMd5Message },
