@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -65,24 +66,33 @@ std::vector<double> frame_starts(const WalkShape &shape) {
 	return starts;
 }
 
-// Distances in the order they are walked: each border approached from below
-// and from above, with a distance well inside the frame on that side first,
-// so that the frame's window is the one asked; then spread distances.
+// Distances in the order they are walked: near each border, on either side,
+// each preceded by a distance well inside the frame on one side of it, so
+// that this frame's window is the one asked (the frame's stretch narrowed by
+// a millionth of the cycle at each end); then spread distances.
 std::vector<float> walked_distances(const WalkShape &shape, double cycle_px) {
 	const double margin = cycle_px * 0.000001;
 	std::vector<float> distances = { 0.0f };
+	const auto walk = [&](double at) {
+		if (at >= 0.0 && at < cycle_px) {
+			distances.push_back(static_cast<float>(at));
+		}
+	};
 	for (const double start : frame_starts(shape)) {
 		const double border = start * cycle_px;
-		for (const double offset : { -4.0, 0.25, 0.0, 4.0, -0.25 }) {
-			const double at = border + offset * margin;
-			if (at >= 0.0 && at < cycle_px) {
-				distances.push_back(static_cast<float>(at));
+		const auto nearest = static_cast<float>(border);
+		for (const double inside : { -4.0, 4.0 }) {
+			for (const double near : { border - 0.25 * margin, border - 0.1 * margin, border + 0.1 * margin, border + 0.25 * margin,
+						 static_cast<double>(std::nextafter(nearest, 0.0f)), static_cast<double>(nearest),
+						 static_cast<double>(std::nextafter(nearest, std::numeric_limits<float>::infinity())) }) {
+				walk(border + inside * margin);
+				walk(near);
 			}
 		}
 	}
 	distances.push_back(static_cast<float>(cycle_px - 0.25 * margin));
 	std::mt19937 random(20251);
-	for (int i = 0; i < 200; ++i) {
+	for (int i = 0; i < 64; ++i) {
 		distances.push_back(static_cast<float>(cycle_px * static_cast<double>(random() % 1000003) / 1000003.0));
 	}
 	return distances;
@@ -102,6 +112,9 @@ TEST_F(BodyWalkFramesTest, StrideChoosesTheFrameThatAFreshLookupChooses) {
 		{ "four equal frames", 4, {}, 0.0 },
 		{ "three equal frames", 3, {}, 0.0 },
 		{ "sixteen equal frames", 16, {}, 0.0 },
+		{ "ten equal frames", 10, {}, 0.0 },
+		{ "eleven equal frames", 11, {}, 0.0 },
+		{ "twelve equal frames", 12, {}, 0.0 },
 		{ "one frame", 1, {}, 0.0 },
 		{ "timed, a negative third frame", 4, { 100, 50, -1, 50 }, 200.0 },
 		{ "timed, a negative second frame", 4, { 100, -100, 50, 50 }, 200.0 },
@@ -120,7 +133,10 @@ TEST_F(BodyWalkFramesTest, StrideChoosesTheFrameThatAFreshLookupChooses) {
 	ASSERT_NE(body, nullptr);
 	std::vector<std::string> wrong;
 	for (const WalkShape &shape : shapes) {
-		for (const double cycle_px : { 200.0, 33.3 }) {
+		// With 73.52, 149.74 and 305.14 px over ten, eleven and twelve frames,
+		// a border taken in float32 lies more than a ten-millionth of the
+		// cycle off the exact one: a narrower margin would reach over it.
+		for (const double cycle_px : { 200.0, 33.3, 73.52, 149.74, 305.14 }) {
 			call_ok(body, "set_walk_shape", { Variant(shape.count), Variant(host::PackedInt32Array(shape.durations)), Variant(shape.cycle_ms), Variant(std::int64_t{ -1 }) });
 			call_ok(body, "start_walk", { Variant(cycle_px) });
 			for (const float at : walked_distances(shape, cycle_px)) {
