@@ -80,6 +80,11 @@ struct LineCase {
 
 TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 	const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+	// {"a": [[...[1]...]]} with the 1 at p_level levels below the argument
+	// (the argument's own level is 0, its member's 1), compact as answers are.
+	const auto one_at_level = [](size_t p_level, const char *p_space) {
+		return "{\"a\":" + std::string(p_space) + std::string(p_level - 1, '[') + "1" + std::string(p_level - 1, ']') + "}";
+	};
 	const std::vector<LineCase> cases = {
 		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not UTF-8: at byte offset 32, ff is not a UTF-8 character"})j"},
 		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not UTF-8: at byte offset 0, fe is not a UTF-8 character"})j"},
@@ -103,15 +108,37 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"a name given as a list", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$name\": []}]}", R"j({"error":"bad value: $name needs a text"})j"},
 		{"strings holding a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$strings\": [\"a\", 1]}]}", R"j({"error":"bad value: $strings item needs a text"})j"},
 		{"values nested too deep", "{\"call\": \"FakeCodec.add\", \"args\": [" + deep + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
+		{"a value 1024 levels deep", "{\"call\": \"FakeCodec.echo\", \"args\": [" + one_at_level(1024, " ") + "]}",
+				"{\"result\":" + one_at_level(1024, "") + ",\"warnings\":[],\"errors\":[],\"interface_calls\":2}"},
+		{"a value 1025 levels deep", "{\"call\": \"FakeCodec.echo\", \"args\": [" + one_at_level(1025, " ") + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
+		{"hex digits in either case", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"b\": {\"$bytes\": \"0C00fFaB\"}}]}", R"j({"result":{"b":{"$bytes":"0c00ffab"}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"the ends of the 64-bit signed range", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"max\": 9223372036854775807, \"min\": -9223372036854775808}]}",
+				R"j({"result":{"max":9223372036854775807,"min":-9223372036854775808},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"one past the largest int", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"n\": 9223372036854775808}]}", R"j({"error":"bad value: integer out of the 64-bit signed range"})j"},
+		{"one below the smallest int is a float", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"n\": -9223372036854775809}]}", R"j({"result":{"n":-9.223372036854776e+18},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"texts keep a leading U+FEFF", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"\xef\xbb\xbfk\": \"\xef\xbb\xbfv\"}]}", "{\"result\":{\"\xef\xbb\xbfk\":\"\xef\xbb\xbfv\"},\"warnings\":[],\"errors\":[],\"interface_calls\":2}"},
 		{"a number past the range of a double", "{\"call\": \"FakeCodec.add\", \"args\": [1e999, 2]}", R"j({"error":"not JSON: a number is out of the range of a double"})j"},
 		{"an integer past 64 bits", "{\"call\": \"FakeCodec.add\", \"args\": [99999999999999999999, 2]}", R"j({"call_error":"Invalid type in function 'add' in base 'FakeCodec'. Cannot convert argument 1 from float to int.","interface_calls":1})j"},
 		{"an integer past the signed range", "{\"call\": \"FakeCodec.add\", \"args\": [18446744073709551615, 2]}", R"j({"error":"bad value: integer out of the 64-bit signed range"})j"},
 		{"a number id is echoed", "{\"id\": 7, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":7,"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a text id is echoed with an error", "{\"id\": \"b\", \"call\": 5}", R"j({"id":"b","error":"\"call\" needs Class.method"})j"},
+		{"a fractional id", "{\"id\": 2.5, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":2.5,"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
+		{"a negative id", "{\"id\": -7, \"classes\": false}", R"j({"id":-7,"error":"unknown request"})j"},
+		{"an id past the signed range", "{\"id\": 18446744073709551615, \"classes\": false}", R"j({"id":18446744073709551615,"error":"unknown request"})j"},
+		{"an id with an exponent", "{\"id\": 1e300, \"classes\": false}", R"j({"id":1e+300,"error":"unknown request"})j"},
+		{"an empty text id", "{\"id\": \"\", \"classes\": false}", R"j({"id":"","error":"unknown request"})j"},
 		{"an id that is a list", "{\"id\": [1], \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
+		{"an id that is null", "{\"id\": null, \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
+		{"an id that is a bool", "{\"id\": true, \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
 		{"an expectation is not part of the request", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2], \"expect\": {\"result\": 4}}", R"j({"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a line ended by CR LF", "{\"call\": \"FakeCodec.add\", \"args\": [2, 2]}\r", R"j({"result":4,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"an end-of-file byte of Windows text files", "\x1a", R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a control character after a request", "{\"classes\": true}\x01", R"j({"error":"not JSON: unreadable at byte 18 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte after a request", std::string("{\"id\": \"a\", \"classes\": false}\0garbage", 37), R"j({"error":"not JSON: unreadable at byte 30 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte at the end of a request", std::string("{\"classes\": true}\0", 18), R"j({"error":"not JSON: unreadable at byte 18 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte in a text", std::string("{\"x\": \"a\0b\"}", 13), R"j({"error":"not JSON: unreadable at byte 9 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte alone", std::string(1, '\0'), R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte before bytes that are not UTF-8", std::string("{\"id\": \"a\", \"classes\": false}\0\xe8", 31), R"j({"error":"not UTF-8: at byte offset 30, e8 is not a UTF-8 character"})j"},
 	};
 	std::string input;
 	std::string expected;
@@ -170,7 +197,8 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\r\n"
 			"{\"note\": \"A note\\nof two lines.\", \"classes\": 5}\n"
 			"{\"note\": 7, \"call\": 5}\n"
-			"not json\n"
+			"not json\n" +
+			std::string("{\"note\": \"unread\"}\0\n", 20) +
 			"\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
@@ -186,7 +214,9 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"> {\"note\": 7, \"call\": 5}\n"
 			"{\"error\":\"\\\"call\\\" needs Class.method\"}\n"
 			"> not json\n"
-			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n"
+			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n" +
+			std::string("> {\"note\": \"unread\"}\0\n", 22) +
+			"{\"error\":\"not JSON: unreadable at byte 19 (a request is one JSON object in UTF-8 on one line)\"}\n"
 			">\n"
 			"{\"error\":\"blank line: no request\"}\n");
 }
