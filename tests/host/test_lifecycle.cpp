@@ -164,6 +164,27 @@ TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
 	EXPECT_EQ(call_static("Missing", "decode", {}, CallPath::Variant).call_error, "Identifier \"Missing\" not declared in the current scope.");
 }
 
+TEST_F(Calls, ATypedCallConvertsAnIntForAFloatParameterAsATypedScriptDoes) {
+	struct Case {
+		const char *name;
+		Variant arg;
+		double half;
+	};
+	const std::vector<Case> cases = {
+		{"a float", Variant(3.0), 1.5},
+		{"an int, converted", Variant(int64_t(3)), 1.5},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const CallOutcome outcome = call_static("FakeCodec", "half", {c.arg}, CallPath::Ptr);
+		ASSERT_FALSE(outcome.refused) << outcome.call_error;
+		ASSERT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_FLOAT);
+		EXPECT_EQ(outcome.result.as<double>(), c.half);
+	}
+	EXPECT_EQ(call_static("FakeCodec", "half", {Variant("3")}, CallPath::Ptr).call_error,
+			"Invalid argument for \"half()\" function: argument 1 should be \"float\" but is \"String\".");
+}
+
 TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(instantiate("FakeCodec"), nullptr);
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Class 'FakeCodec' or its base class cannot be instantiated."});

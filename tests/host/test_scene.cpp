@@ -61,6 +61,24 @@ TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
 	});
 }
 
+TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
+	run({
+		R"({"new": "Node2D", "id": "view"})",
+		R"({"new": "Object", "id": "plain"})",
+		R"({"new": "RefCounted", "id": "shader"})",
+		R"({"on": "view", "set": {"processing": true, "global_position": {"$vector2": [8, -2]}, "material": {"$object": "shader"}}, "expect": {"result": null}})",
+		R"({"on": "view", "set": {"processing": 1}, "expect": {"error": "cannot set processing to 1 on a Node2D"}})",
+		R"({"on": "view", "set": {"processing": null}, "expect": {"error": "cannot set processing to null on a Node2D"}})",
+		R"({"on": "view", "set": {"global_position": [1, 2]}, "expect": {"error": "cannot set global_position to [1,2] on a Node2D"}})",
+		R"({"on": "view", "set": {"material": 5}, "expect": {"error": "cannot set material to 5 on a Node2D"}})",
+		R"({"note": "The refused sets changed nothing.", "on": "view", "get": ["processing", "global_position", "material"], "expect": {"result": {"processing": true, "global_position": {"$vector2": [8.0, -2.0]}, "material": {"$object": "shader"}}}})",
+		R"({"on": "view", "set": {"material": null}, "expect": {"result": null}})",
+		R"({"on": "view", "get": ["material"], "expect": {"result": {"material": null}}})",
+		R"({"on": "plain", "set": {"processing": true}, "expect": {"error": "cannot set processing to true on a Object"}})",
+		R"({"on": "plain", "set": {"global_position": {"$vector2": [1, 1]}}, "expect": {"error": "cannot set global_position to {\"$vector2\":[1,1]} on a Object"}})",
+	});
+}
+
 TEST_F(Scene, AMethodBodyRunsRequestsAndNotesThoseThatAnswerUnexpectedly) {
 	run({
 		R"({"new": "Object", "id": "log", "script": {"methods": ["seen"]}})",
