@@ -15,6 +15,9 @@ TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
 	Array list;
 	list.push_back(Variant(1));
 	list.push_back(Variant("two"));
+	Array escaped;
+	escaped.push_back(Variant("it's \"q\" \\ \a\b\f\n\r\t\v"));
+	escaped.push_back(Variant(StringName("n'")));
 	Dictionary dict;
 	dict.set(Variant("a"), Variant(1));
 	dict.set(Variant(StringName("n")), Variant(list));
@@ -30,6 +33,7 @@ TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
 		{Variant(Vector2{1.5f, -2}), "(1.5, -2.0)"},
 		{Variant(Rect2{{0, 1}, {2, 3}}), "[P: (0.0, 1.0), S: (2.0, 3.0)]"},
 		{Variant(list), "[1, \"two\"]"},
+		{Variant(escaped), "[\"it\\'s \\\"q\\\" \\\\ \\a\\b\\f\\n\\r\\t\\v\", &\"n\\'\"]"},
 		{Variant(dict), "{ \"a\": 1, \"n\": [1, \"two\"] }"},
 		{Variant(Dictionary()), "{}"},
 		{Variant(PackedByteArray(std::vector<uint8_t>{1, 255})), "[1, 255]"},
