@@ -39,6 +39,15 @@ TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
 		R"({"note": "A freed object reads as null; its callable still names it.", "on": "holder", "get": ["target", "hook"], "expect": {"result": {"target": null, "hook": {"$callable": ["view", "queue_redraw"]}}}})",
 		R"({"free": "view", "expect": {"error": "\"view\" is released already"}})",
 		R"({"new": "Node2D", "id": "view", "note": "a name whose object is gone can be given again"})",
+		R"({"on": "view", "call": "get_class", "expect": {"result": "Node2D"}})",
+		R"({"new": "Node2D", "id": 5, "expect": {"error": "\"new\" needs an \"id\" to name the object"}})",
+		R"({"new": "Node2D", "expect": {"error": "\"new\" needs an \"id\" to name the object"}})",
+		R"({"new": "Object", "id": "badprops", "script": {"properties": ["_a"]}, "expect": {"error": "bad value: a script's properties are an object"}})",
+		R"({"new": "Object", "id": "badbody", "script": {"methods": {"act": {"on": "view"}}}, "expect": {"error": "bad value: the body of method act is a list of requests"}})",
+		R"({"new": "Object", "id": "badmethods", "script": {"methods": "act"}, "expect": {"error": "bad value: a script's methods are a list of names or an object of bodies"}})",
+		R"({"new": "RefCounted", "id": "badref", "script": 5, "expect": {"error": "bad value: a script is {\"methods\": ..., \"properties\": {...}}"}})",
+		R"({"note": "A refused new leaves nothing behind.", "alive": ["badprops", "badbody", "badmethods", "badref"], "expect": {"result": {"badprops": false, "badbody": false, "badmethods": false, "badref": false}}})",
+		R"({"new": "Object", "id": "badprops", "expect": {"result": {"$object": "badprops"}}})",
 	});
 }
 
@@ -76,6 +85,11 @@ TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
 		R"({"on": "view", "get": ["material"], "expect": {"result": {"material": null}}})",
 		R"({"on": "plain", "set": {"processing": true}, "expect": {"error": "cannot set processing to true on a Object"}})",
 		R"({"on": "plain", "set": {"global_position": {"$vector2": [1, 1]}}, "expect": {"error": "cannot set global_position to {\"$vector2\":[1,1]} on a Object"}})",
+		R"({"on": "plain", "get": ["processing"], "expect": {"error": "a Object has no processing to get"}})",
+		R"({"on": "plain", "get": ["global_position"], "expect": {"error": "a Object has no global_position to get"}})",
+		R"({"note": "An engine method checks its arguments' types as the engine's method binds do.", "on": "view", "call": "set_process", "args": ["yes"], "path": "call", "expect": {"call_error": "Invalid type in function 'set_process' in base 'Node2D'. Cannot convert argument 1 from String to bool."}})",
+		R"({"on": "view", "call": "set_process", "args": [0], "path": "call", "expect": {"result": null}})",
+		R"({"on": "view", "get": ["processing"], "expect": {"result": {"processing": false}}})",
 	});
 }
 
