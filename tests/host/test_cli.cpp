@@ -85,6 +85,8 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 	const auto one_at_level = [](size_t p_level, const char *p_space) {
 		return "{\"a\":" + std::string(p_space) + std::string(p_level - 1, '[') + "1" + std::string(p_level - 1, ']') + "}";
 	};
+	// FakeCodec.echo of {"v": p_value}.
+	const auto echo_of = [](const std::string &p_value) { return "{\"call\": \"FakeCodec.echo\", \"args\": [{\"v\": " + p_value + "}]}"; };
 	const std::vector<LineCase> cases = {
 		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not UTF-8: at byte offset 32, ff is not a UTF-8 character"})j"},
 		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not UTF-8: at byte offset 0, fe is not a UTF-8 character"})j"},
@@ -107,6 +109,19 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"bytes given as a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$bytes\": 5}]}", R"j({"error":"bad value: $bytes needs a text"})j"},
 		{"a name given as a list", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$name\": []}]}", R"j({"error":"bad value: $name needs a text"})j"},
 		{"strings holding a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$strings\": [\"a\", 1]}]}", R"j({"error":"bad value: $strings item needs a text"})j"},
+		{"an odd number of hex digits", echo_of("{\"$bytes\": \"abc\"}"), R"j({"error":"bad value: $bytes needs an even number of hex digits"})j"},
+		{"a character that is not a hex digit", echo_of("{\"$bytes\": \"0g\"}"), R"j({"error":"bad value: $bytes holds a character that is not a hex digit"})j"},
+		{"a vector of three numbers", echo_of("{\"$vector2\": [1, 2, 3]}"), R"j({"error":"bad value: $vector2 needs 2 numbers"})j"},
+		{"a rectangle of three numbers", echo_of("{\"$rect2\": [0, 0, 1]}"), R"j({"error":"bad value: $rect2 needs 4 numbers"})j"},
+		{"a vector holding a text", echo_of("{\"$vector2\": [1, \"x\"]}"), R"j({"error":"bad value: $vector2 needs numbers (or \"nan\", \"inf\", \"-inf\")"})j"},
+		{"int32s holding a fraction", echo_of("{\"$int32s\": [1, 2.5]}"), R"j({"error":"bad value: $int32s needs integers"})j"},
+		{"int64s holding a fraction", echo_of("{\"$int64s\": [1.5]}"), R"j({"error":"bad value: $int64s needs integers"})j"},
+		{"a tag among other keys is a key", echo_of("{\"$bytes\": \"00\", \"a\": 1}"), R"j({"result":{"v":{"$bytes":"00","a":1}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"an unknown tag", echo_of("{\"$nothing\": 1}"), R"j({"error":"bad value: unknown value tag $nothing"})j"},
+		{"an object nobody named", echo_of("{\"$object\": \"nobody\"}"), R"j({"error":"bad value: no object named \"nobody\""})j"},
+		{"a callable of three texts", echo_of("{\"$callable\": [\"a\", \"b\", \"c\"]}"), R"j({"error":"bad value: $callable needs [object name, method name] or null"})j"},
+		{"a callable of an object nobody named", echo_of("{\"$callable\": [\"nobody\", \"b\"]}"), R"j({"error":"bad value: no object named \"nobody\""})j"},
+		{"a dictionary pair of three", echo_of("{\"$dict\": [[1, 2, 3]]}"), R"j({"error":"bad value: $dict needs [key, value] pairs"})j"},
 		{"values nested too deep", "{\"call\": \"FakeCodec.add\", \"args\": [" + deep + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
 		{"a value 1024 levels deep", "{\"call\": \"FakeCodec.echo\", \"args\": [" + one_at_level(1024, " ") + "]}",
 				"{\"result\":" + one_at_level(1024, "") + ",\"warnings\":[],\"errors\":[],\"interface_calls\":2}"},
@@ -166,7 +181,12 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"id\": 3, \"load\": {}}\n"
 			"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n"
 			"{\"load\": {\"engine_version\": 4}}\n"
-			"{\"load\": {\"legacy\": true}}\n");
+			"{\"load\": {\"legacy\": true}}\n"
+			"{\"load\": 5}\n"
+			"{\"load\": {\"withhold\": [5]}}\n"
+			"{\"load\": {\"withhold\": \"print_error\"}}\n"
+			"{\"load\": {\"legacy_interface\": 1}}\n"
+			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
 			"{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n"
@@ -180,15 +200,57 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"id\":3,\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
 			"{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
 			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
-			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n");
+			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n"
+			"{\"error\":\"\\\"load\\\" needs an object of options\"}\n"
+			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
+			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
+			"{\"error\":\"\\\"legacy_interface\\\" needs true or false\"}\n"
+			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
 }
 
 TEST(Qmhost, HelpListsEveryOption) {
-	const QmhostRun run = run_qmhost("--help", "");
-	EXPECT_EQ(run.status, 0) << run.err;
-	for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--echo", "--help"}) {
-		EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+	for (const char *help : {"--help", "-h"}) {
+		SCOPED_TRACE(help);
+		const QmhostRun run = run_qmhost(help, "");
+		EXPECT_EQ(run.status, 0) << run.err;
+		for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--echo", "--help"}) {
+			EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+		}
 	}
+}
+
+TEST(Qmhost, ACommandLineItCannotReadStopsItBeforeLoading) {
+	struct Case {
+		const char *name;
+		std::string options;
+		std::string problem;
+	};
+	const std::vector<Case> cases = {
+		{"an unknown option", "--verbose", "qmhost: unknown or incomplete option --verbose\n"},
+		{"a value missing at the end", "--engine-version", "qmhost: unknown or incomplete option --engine-version\n"},
+		{"an empty library path", "--library ''", "qmhost: --library needs a path\n"},
+		{"an engine version that is not X.Y.Z", "--engine-version 4.x", "qmhost: --engine-version needs X.Y.Z\n"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const QmhostRun run = run_qmhost(c.options, "{\"classes\": true}\n");
+		EXPECT_EQ(run.status, 2);
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err.substr(0, c.problem.size()), c.problem);
+		EXPECT_NE(run.err.find("usage: qmhost"), std::string::npos) << run.err;
+	}
+	const QmhostRun run = run_program(QM_QMHOST, "--library", "");
+	EXPECT_EQ(run.status, 2);
+	EXPECT_EQ(run.err.substr(0, 47), "qmhost: unknown or incomplete option --library\n");
+}
+
+TEST(Qmhost, PrintApiWithRequestsPipedInPrintsTheApiThenAnswers) {
+	const QmhostRun run = run_qmhost("--print-api", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n");
+	EXPECT_EQ(run.status, 0) << run.err;
+	const std::string answer = "{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n";
+	EXPECT_EQ(run.out.rfind("FakeCodec (RefCounted, abstract)\n", 0), 0u) << run.out;
+	ASSERT_GE(run.out.size(), answer.size());
+	EXPECT_EQ(run.out.substr(run.out.size() - answer.size()), answer) << run.out;
 }
 
 TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
@@ -199,6 +261,7 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"{\"note\": 7, \"call\": 5}\n"
 			"not json\n" +
 			std::string("{\"note\": \"unread\"}\0\n", 20) +
+			"\r\n"
 			"\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
@@ -217,6 +280,8 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n" +
 			std::string("> {\"note\": \"unread\"}\0\n", 22) +
 			"{\"error\":\"not JSON: unreadable at byte 19 (a request is one JSON object in UTF-8 on one line)\"}\n"
+			">\n"
+			"{\"error\":\"blank line: no request\"}\n"
 			">\n"
 			"{\"error\":\"blank line: no request\"}\n");
 }
