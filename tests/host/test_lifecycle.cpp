@@ -154,6 +154,8 @@ TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
 		{"echo", {}, CallPath::Ptr, "Too few arguments for \"echo()\" call. Expected at least 1 but received 0."},
 		{"add", {Variant(1), Variant(2), Variant(3)}, CallPath::Ptr, "Too many arguments for \"add()\" call. Expected at most 2 but received 3."},
 		{"add", {Variant(1), Variant("2")}, CallPath::Ptr, "Invalid argument for \"add()\" function: argument 2 should be \"int\" but is \"String\"."},
+		{"echo", {Variant(static_cast<HostObject *>(nullptr))}, CallPath::Ptr, "Invalid argument for \"echo()\" function: argument 1 should be \"Dictionary\" but is \"null\"."},
+		{"echo", {Variant()}, CallPath::Ptr, "Invalid argument for \"echo()\" function: argument 1 should be \"Dictionary\" but is \"null\"."},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
