@@ -231,6 +231,9 @@ TEST_F(Variants, StringsBecomeFloatsAsTheEngineReadsThem) {
 		{ "2.5e-", 25.0, nullptr },
 		{ "1e400", INFINITY, nullptr },
 		{ "1e-400", 0.0, nullptr },
+		{ "1000000000000000065", 1e18, nullptr }, // the 19th digit is not read
+		{ "1e511", INFINITY, nullptr },
+		{ "1e512", INFINITY, "Exponent too high" },
 		{ "1e600", INFINITY, "Exponent too high" },
 	};
 	for (const auto &c : cases) {
