@@ -1,6 +1,6 @@
 #include "request_echo.hpp"
 
-#include "qm_host/json_values.hpp"
+#include "qm_host/request_lines.hpp"
 
 namespace qm::cli {
 namespace {
@@ -19,7 +19,7 @@ std::string marked(char p_mark, std::string_view p_text) {
 } // namespace
 
 std::string request_echo(std::string_view p_line) {
-	const host::Json request = host::Json::parse(p_line, nullptr, false);
+	const host::Json request = host::read_request_line(p_line);
 	if (request.is_object() && request.contains("note") && request["note"].is_string()) {
 		// A note of several lines keeps each one marked.
 		std::string out = "\n";

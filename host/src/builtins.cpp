@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace qm::host {
 namespace {
@@ -342,6 +343,80 @@ int64_t string_to_int(const std::u32string &p_text) {
 	return positive ? int64_t(integer) : int64_t(integer * uint64_t(-1));
 }
 
+// The engine's String::to_float: after blanks (space, tab, line feed), a sign
+// and digits with at most one '.', then an exponent ('e' or 'E', a sign and
+// digits); what follows is ignored, and a text without digits is 0. Only the
+// first 18 digits count, in two groups of at most nine, and the decimal
+// exponent (at most 511, else it warns) scales them by products of powers of
+// ten, so that the result rounds as the engine's does.
+double string_to_float(const std::u32string &p_text) {
+	const auto digit = [&](size_t p_at) { return p_at < p_text.size() && p_text[p_at] >= U'0' && p_text[p_at] <= U'9'; };
+	size_t at = 0;
+	while (at < p_text.size() && (p_text[at] == U' ' || p_text[at] == U'\t' || p_text[at] == U'\n')) {
+		++at;
+	}
+	const bool negative = at < p_text.size() && p_text[at] == U'-';
+	if (at < p_text.size() && (p_text[at] == U'-' || p_text[at] == U'+')) {
+		++at;
+	}
+	std::vector<int> digits; // the mantissa's digits, the point left out
+	int before_point = -1;
+	for (; digit(at) || (at < p_text.size() && p_text[at] == U'.' && before_point < 0); ++at) {
+		if (p_text[at] == U'.') {
+			before_point = static_cast<int>(digits.size());
+		} else {
+			digits.push_back(static_cast<int>(p_text[at] - U'0'));
+		}
+	}
+	if (digits.empty()) {
+		return negative ? -0.0 : 0.0;
+	}
+	if (before_point < 0) {
+		before_point = static_cast<int>(digits.size());
+	}
+	const int counted = std::min<int>(static_cast<int>(digits.size()), 18);
+	int exponent = before_point - counted;
+	int high = 0;
+	int low = 0;
+	for (int i = 0; i < counted; ++i) {
+		int &group = i < counted - 9 ? high : low;
+		group = group * 10 + digits[i];
+	}
+	double value = 1.0e9 * high + low;
+	if (at < p_text.size() && (p_text[at] == U'e' || p_text[at] == U'E')) {
+		size_t from = at + 1;
+		const bool below = from < p_text.size() && p_text[from] == U'-';
+		if (from < p_text.size() && (p_text[from] == U'-' || p_text[from] == U'+')) {
+			++from;
+		}
+		if (!digit(from)) {
+			// An 'e' without digits: the engine then leaves the digits
+			// unscaled, the point's place too ("2.5e" reads as 25).
+			return negative ? -value : value;
+		}
+		int written = 0;
+		for (; digit(from); ++from) {
+			written = std::min(written * 10 + static_cast<int>(p_text[from] - U'0'), 1000000);
+		}
+		exponent += below ? -written : written;
+	}
+	const bool divide = exponent < 0;
+	int scale = divide ? -exponent : exponent;
+	if (scale > 511) {
+		scale = 511;
+		print_warning_text("Exponent too high");
+	}
+	static const double kPowers[] = { 1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256 };
+	double factor = 1.0;
+	for (int bit = 0; scale != 0; scale >>= 1, ++bit) {
+		if (scale & 1) {
+			factor *= kPowers[bit];
+		}
+	}
+	value = divide ? value / factor : value * factor;
+	return negative ? -value : value;
+}
+
 // The engine reads any Variant as a bool by whether it is "zero": nil, false,
 // 0, an empty text, name or container, a zero vector or rectangle, a null
 // callable or object.
@@ -386,7 +461,8 @@ void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_FLOAT) {
 		*static_cast<double *>(p_value) = variant.type() == K ? variant.as<double>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_INT ? static_cast<double>(variant.as<int64_t>())
-				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>() : 0.0;
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>()
+				: variant.type() == GDEXTENSION_VARIANT_TYPE_STRING ? string_to_float(variant.as<String>().text()) : 0.0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_OBJECT) {
 		*static_cast<HostObject **>(p_value) = variant.object();
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_STRING) {

@@ -21,6 +21,10 @@ std::string hex_bytes(std::string_view p_bytes) {
 	return out;
 }
 
+std::string not_json_text(size_t p_byte) {
+	return "not JSON: unreadable at byte " + std::to_string(p_byte) + " (a request is one JSON object in UTF-8 on one line)";
+}
+
 Json answer_request_line(std::string_view p_line, const RequestHandler &p_answer) {
 	if (p_line.find_first_not_of(" \t\r") == std::string_view::npos) {
 		return error_answer("blank line: no request");
@@ -38,9 +42,16 @@ Json answer_request_line(std::string_view p_line, const RequestHandler &p_answer
 	} catch (const Json::parse_error &error) {
 		// The JSON library's message quotes what it read; the answer gives
 		// the place instead.
-		return error_answer("not JSON: unreadable at byte " + std::to_string(error.byte) + " (a request is one JSON object in UTF-8 on one line)");
+		return error_answer(not_json_text(error.byte));
 	} catch (const Json::out_of_range &) {
 		return error_answer("not JSON: a number is out of the range of a double");
+	}
+	// The JSON library refuses every raw control character outside a text's
+	// escapes but NUL, which it takes for the end of its input: what follows
+	// a NUL after a whole value would go unread. Its place is counted as the
+	// library counts the others (the first byte is byte 1).
+	if (const size_t nul = p_line.find('\0'); nul != std::string_view::npos) {
+		return error_answer(not_json_text(nul + 1));
 	}
 	if (!request.is_object() || !request.contains("id")) {
 		return p_answer(request);
@@ -58,6 +69,13 @@ Json answer_request_line(std::string_view p_line, const RequestHandler &p_answer
 }
 
 } // namespace
+
+Json read_request_line(std::string_view p_line) {
+	if (p_line.find('\0') != std::string_view::npos) {
+		return Json(Json::value_t::discarded);
+	}
+	return Json::parse(p_line, nullptr, false);
+}
 
 std::string answer_line(std::string_view p_line, const RequestHandler &p_answer) {
 	Json answer;

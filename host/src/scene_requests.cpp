@@ -39,12 +39,22 @@ Json create(const Json &p_request) {
 	if (object == nullptr) {
 		return error("cannot create a " + class_name);
 	}
+	if (p_request.contains("script")) {
+		try {
+			RecordingScript::attach(*object, p_request.at("script"));
+		} catch (...) {
+			// A refused script leaves no object behind.
+			if (object->is_ref_counted()) {
+				release_object(object);
+			} else {
+				destroy_object(object);
+			}
+			throw;
+		}
+	}
 	name_object(name, *object);
 	if (object->is_ref_counted()) {
 		release_object(object); // the name holds it now
-	}
-	if (p_request.contains("script")) {
-		RecordingScript::attach(*object, p_request.at("script"));
 	}
 	return result(Json{{"$object", name}});
 }

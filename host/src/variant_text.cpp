@@ -33,15 +33,21 @@ std::string real_text(double p_value) {
 	return std::string(buffer, end);
 }
 
+// A text in quotes with the engine's C escapes (String::c_escape).
 std::string quoted(const std::string &p_text) {
 	std::string out = "\"";
 	for (char c : p_text) {
 		switch (c) {
 			case '\\': out += "\\\\"; break;
-			case '"': out += "\\\""; break;
+			case '\a': out += "\\a"; break;
+			case '\b': out += "\\b"; break;
+			case '\f': out += "\\f"; break;
 			case '\n': out += "\\n"; break;
-			case '\t': out += "\\t"; break;
 			case '\r': out += "\\r"; break;
+			case '\t': out += "\\t"; break;
+			case '\v': out += "\\v"; break;
+			case '\'': out += "\\'"; break;
+			case '"': out += "\\\""; break;
 			default: out += c; break;
 		}
 	}

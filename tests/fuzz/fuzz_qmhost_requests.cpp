@@ -2,7 +2,7 @@
 // loaded: malformed JSON, deep nesting, huge numbers, bad "$" values, wrong
 // field types. Every line must get exactly one answer, a one-line JSON object
 // of one of the three shapes (result, call_error, error), with the request's
-// "id" first when it gave a valid one.
+// "id" first when it gave a valid one, and no other id.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +19,12 @@ using qm::host::Json;
 using qm::test::fuzz_check;
 
 // The id the answer must repeat, when the line is a request object with one.
+// JSON allows no raw NUL byte, which the JSON library alone would take for
+// the end of the line: a line with one is not a request, whatever its start.
 Json expected_id(std::string_view line) {
+	if (line.find('\0') != std::string_view::npos) {
+		return Json();
+	}
 	const Json request = Json::parse(line, nullptr, false);
 	if (request.is_discarded() || !request.is_object() || !request.contains("id")) {
 		return Json();
@@ -42,6 +47,8 @@ void check_answer(std::string_view line) {
 	const Json id = expected_id(line);
 	if (!id.is_null()) {
 		fuzz_check(answer.begin().key() == "id" && answer.at("id") == id);
+	} else {
+		fuzz_check(!answer.contains("id") || answer.at("id").is_null());
 	}
 }
 

@@ -104,6 +104,27 @@ void add_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstType
 	*static_cast<int64_t *>(r_ret) = *static_cast<const int64_t *>(p_args[0]) + *static_cast<const int64_t *>(p_args[1]);
 }
 
+// half(value: float) -> float
+void half_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
+	if (p_count != 1) {
+		r_error->error = p_count < 1 ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS;
+		r_error->expected = 1;
+		return;
+	}
+	if (variant_get_type(p_args[0]) != GDEXTENSION_VARIANT_TYPE_FLOAT) {
+		*r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, GDEXTENSION_VARIANT_TYPE_FLOAT};
+		return;
+	}
+	double value = 0;
+	get_variant_to_type_constructor(GDEXTENSION_VARIANT_TYPE_FLOAT)(&value, const_cast<GDExtensionVariantPtr>(p_args[0]));
+	value /= 2;
+	get_variant_from_type_constructor(GDEXTENSION_VARIANT_TYPE_FLOAT)(r_return, &value);
+}
+
+void half_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstTypePtr *p_args, GDExtensionTypePtr r_ret) {
+	*static_cast<double *>(r_ret) = *static_cast<const double *>(p_args[0]) / 2;
+}
+
 // echo(value: Dictionary) -> Dictionary
 void echo_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
 	if (p_count != 1) {
@@ -263,6 +284,9 @@ void register_classes() {
 	const char *echo_names[] = {"value"};
 	const GDExtensionVariantType echo_types[] = {GDEXTENSION_VARIANT_TYPE_DICTIONARY};
 	bind_static("echo", echo_call, echo_ptrcall, GDEXTENSION_VARIANT_TYPE_DICTIONARY, echo_names, echo_types, 1);
+	const char *half_names[] = {"value"};
+	const GDExtensionVariantType half_types[] = {GDEXTENSION_VARIANT_TYPE_FLOAT};
+	bind_static("half", half_call, half_ptrcall, GDEXTENSION_VARIANT_TYPE_FLOAT, half_names, half_types, 1);
 	bind_static("warn", warn_call, warn_ptrcall, GDEXTENSION_VARIANT_TYPE_NIL, nullptr, nullptr, 0);
 	bind_static("leak", leak_call, nullptr, GDEXTENSION_VARIANT_TYPE_NIL, nullptr, nullptr, 0);
 	Name mode = make_name("FakeCodec.Mode");

@@ -80,6 +80,13 @@ struct LineCase {
 
 TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 	const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+	// {"a": [[...[1]...]]} with the 1 at p_level levels below the argument
+	// (the argument's own level is 0, its member's 1), compact as answers are.
+	const auto one_at_level = [](size_t p_level, const char *p_space) {
+		return "{\"a\":" + std::string(p_space) + std::string(p_level - 1, '[') + "1" + std::string(p_level - 1, ']') + "}";
+	};
+	// FakeCodec.echo of {"v": p_value}.
+	const auto echo_of = [](const std::string &p_value) { return "{\"call\": \"FakeCodec.echo\", \"args\": [{\"v\": " + p_value + "}]}"; };
 	const std::vector<LineCase> cases = {
 		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not UTF-8: at byte offset 32, ff is not a UTF-8 character"})j"},
 		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not UTF-8: at byte offset 0, fe is not a UTF-8 character"})j"},
@@ -102,16 +109,51 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"bytes given as a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$bytes\": 5}]}", R"j({"error":"bad value: $bytes needs a text"})j"},
 		{"a name given as a list", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$name\": []}]}", R"j({"error":"bad value: $name needs a text"})j"},
 		{"strings holding a number", "{\"call\": \"FakeCodec.add\", \"args\": [{\"$strings\": [\"a\", 1]}]}", R"j({"error":"bad value: $strings item needs a text"})j"},
+		{"an odd number of hex digits", echo_of("{\"$bytes\": \"abc\"}"), R"j({"error":"bad value: $bytes needs an even number of hex digits"})j"},
+		{"a character that is not a hex digit", echo_of("{\"$bytes\": \"0g\"}"), R"j({"error":"bad value: $bytes holds a character that is not a hex digit"})j"},
+		{"a vector of three numbers", echo_of("{\"$vector2\": [1, 2, 3]}"), R"j({"error":"bad value: $vector2 needs 2 numbers"})j"},
+		{"a rectangle of three numbers", echo_of("{\"$rect2\": [0, 0, 1]}"), R"j({"error":"bad value: $rect2 needs 4 numbers"})j"},
+		{"a vector holding a text", echo_of("{\"$vector2\": [1, \"x\"]}"), R"j({"error":"bad value: $vector2 needs numbers (or \"nan\", \"inf\", \"-inf\")"})j"},
+		{"int32s holding a fraction", echo_of("{\"$int32s\": [1, 2.5]}"), R"j({"error":"bad value: $int32s needs integers"})j"},
+		{"int64s holding a fraction", echo_of("{\"$int64s\": [1.5]}"), R"j({"error":"bad value: $int64s needs integers"})j"},
+		{"a tag among other keys is a key", echo_of("{\"$bytes\": \"00\", \"a\": 1}"), R"j({"result":{"v":{"$bytes":"00","a":1}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"an unknown tag", echo_of("{\"$nothing\": 1}"), R"j({"error":"bad value: unknown value tag $nothing"})j"},
+		{"an object nobody named", echo_of("{\"$object\": \"nobody\"}"), R"j({"error":"bad value: no object named \"nobody\""})j"},
+		{"a callable of three texts", echo_of("{\"$callable\": [\"a\", \"b\", \"c\"]}"), R"j({"error":"bad value: $callable needs [object name, method name] or null"})j"},
+		{"a callable of an object nobody named", echo_of("{\"$callable\": [\"nobody\", \"b\"]}"), R"j({"error":"bad value: no object named \"nobody\""})j"},
+		{"a dictionary pair of three", echo_of("{\"$dict\": [[1, 2, 3]]}"), R"j({"error":"bad value: $dict needs [key, value] pairs"})j"},
 		{"values nested too deep", "{\"call\": \"FakeCodec.add\", \"args\": [" + deep + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
+		{"a value 1024 levels deep", "{\"call\": \"FakeCodec.echo\", \"args\": [" + one_at_level(1024, " ") + "]}",
+				"{\"result\":" + one_at_level(1024, "") + ",\"warnings\":[],\"errors\":[],\"interface_calls\":2}"},
+		{"a value 1025 levels deep", "{\"call\": \"FakeCodec.echo\", \"args\": [" + one_at_level(1025, " ") + "]}", R"j({"error":"bad value: values nest deeper than 1024 levels"})j"},
+		{"hex digits in either case", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"b\": {\"$bytes\": \"0C00fFaB\"}}]}", R"j({"result":{"b":{"$bytes":"0c00ffab"}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"the ends of the 64-bit signed range", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"max\": 9223372036854775807, \"min\": -9223372036854775808}]}",
+				R"j({"result":{"max":9223372036854775807,"min":-9223372036854775808},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"one past the largest int", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"n\": 9223372036854775808}]}", R"j({"error":"bad value: integer out of the 64-bit signed range"})j"},
+		{"one below the smallest int is a float", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"n\": -9223372036854775809}]}", R"j({"result":{"n":-9.223372036854776e+18},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"texts keep a leading U+FEFF", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"\xef\xbb\xbfk\": \"\xef\xbb\xbfv\"}]}", "{\"result\":{\"\xef\xbb\xbfk\":\"\xef\xbb\xbfv\"},\"warnings\":[],\"errors\":[],\"interface_calls\":2}"},
 		{"a number past the range of a double", "{\"call\": \"FakeCodec.add\", \"args\": [1e999, 2]}", R"j({"error":"not JSON: a number is out of the range of a double"})j"},
 		{"an integer past 64 bits", "{\"call\": \"FakeCodec.add\", \"args\": [99999999999999999999, 2]}", R"j({"call_error":"Invalid type in function 'add' in base 'FakeCodec'. Cannot convert argument 1 from float to int.","interface_calls":1})j"},
 		{"an integer past the signed range", "{\"call\": \"FakeCodec.add\", \"args\": [18446744073709551615, 2]}", R"j({"error":"bad value: integer out of the 64-bit signed range"})j"},
 		{"a number id is echoed", "{\"id\": 7, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":7,"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a text id is echoed with an error", "{\"id\": \"b\", \"call\": 5}", R"j({"id":"b","error":"\"call\" needs Class.method"})j"},
+		{"a fractional id", "{\"id\": 2.5, \"call\": \"FakeCodec.add\", \"args\": [1, 2]}", R"j({"id":2.5,"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
+		{"a negative id", "{\"id\": -7, \"classes\": false}", R"j({"id":-7,"error":"unknown request"})j"},
+		{"an id past the signed range", "{\"id\": 18446744073709551615, \"classes\": false}", R"j({"id":18446744073709551615,"error":"unknown request"})j"},
+		{"an id with an exponent", "{\"id\": 1e300, \"classes\": false}", R"j({"id":1e+300,"error":"unknown request"})j"},
+		{"an empty text id", "{\"id\": \"\", \"classes\": false}", R"j({"id":"","error":"unknown request"})j"},
 		{"an id that is a list", "{\"id\": [1], \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
+		{"an id that is null", "{\"id\": null, \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
+		{"an id that is a bool", "{\"id\": true, \"classes\": true}", R"j({"id":null,"error":"\"id\" needs a number or a text"})j"},
 		{"an expectation is not part of the request", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2], \"expect\": {\"result\": 4}}", R"j({"result":3,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"a line ended by CR LF", "{\"call\": \"FakeCodec.add\", \"args\": [2, 2]}\r", R"j({"result":4,"warnings":[],"errors":[],"interface_calls":10})j"},
 		{"an end-of-file byte of Windows text files", "\x1a", R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a control character after a request", "{\"classes\": true}\x01", R"j({"error":"not JSON: unreadable at byte 18 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte after a request", std::string("{\"id\": \"a\", \"classes\": false}\0garbage", 37), R"j({"error":"not JSON: unreadable at byte 30 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte at the end of a request", std::string("{\"classes\": true}\0", 18), R"j({"error":"not JSON: unreadable at byte 18 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte in a text", std::string("{\"x\": \"a\0b\"}", 13), R"j({"error":"not JSON: unreadable at byte 9 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte alone", std::string(1, '\0'), R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
+		{"a NUL byte before bytes that are not UTF-8", std::string("{\"id\": \"a\", \"classes\": false}\0\xe8", 31), R"j({"error":"not UTF-8: at byte offset 30, e8 is not a UTF-8 character"})j"},
 	};
 	std::string input;
 	std::string expected;
@@ -139,7 +181,12 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"id\": 3, \"load\": {}}\n"
 			"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n"
 			"{\"load\": {\"engine_version\": 4}}\n"
-			"{\"load\": {\"legacy\": true}}\n");
+			"{\"load\": {\"legacy\": true}}\n"
+			"{\"load\": 5}\n"
+			"{\"load\": {\"withhold\": [5]}}\n"
+			"{\"load\": {\"withhold\": \"print_error\"}}\n"
+			"{\"load\": {\"legacy_interface\": 1}}\n"
+			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
 			"{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n"
@@ -153,15 +200,57 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"id\":3,\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
 			"{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
 			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
-			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n");
+			"{\"error\":\"unknown load option \\\"legacy\\\"\"}\n"
+			"{\"error\":\"\\\"load\\\" needs an object of options\"}\n"
+			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
+			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
+			"{\"error\":\"\\\"legacy_interface\\\" needs true or false\"}\n"
+			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
 }
 
 TEST(Qmhost, HelpListsEveryOption) {
-	const QmhostRun run = run_qmhost("--help", "");
-	EXPECT_EQ(run.status, 0) << run.err;
-	for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--echo", "--help"}) {
-		EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+	for (const char *help : {"--help", "-h"}) {
+		SCOPED_TRACE(help);
+		const QmhostRun run = run_qmhost(help, "");
+		EXPECT_EQ(run.status, 0) << run.err;
+		for (const char *option : {"--library PATH", "--engine-version X.Y.Z", "--withhold NAME", "--legacy-interface", "--print-api", "--echo", "--help"}) {
+			EXPECT_NE(run.out.find(option), std::string::npos) << option << " missing from:\n" << run.out;
+		}
 	}
+}
+
+TEST(Qmhost, ACommandLineItCannotReadStopsItBeforeLoading) {
+	struct Case {
+		const char *name;
+		std::string options;
+		std::string problem;
+	};
+	const std::vector<Case> cases = {
+		{"an unknown option", "--verbose", "qmhost: unknown or incomplete option --verbose\n"},
+		{"a value missing at the end", "--engine-version", "qmhost: unknown or incomplete option --engine-version\n"},
+		{"an empty library path", "--library ''", "qmhost: --library needs a path\n"},
+		{"an engine version that is not X.Y.Z", "--engine-version 4.x", "qmhost: --engine-version needs X.Y.Z\n"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const QmhostRun run = run_qmhost(c.options, "{\"classes\": true}\n");
+		EXPECT_EQ(run.status, 2);
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err.substr(0, c.problem.size()), c.problem);
+		EXPECT_NE(run.err.find("usage: qmhost"), std::string::npos) << run.err;
+	}
+	const QmhostRun run = run_program(QM_QMHOST, "--library", "");
+	EXPECT_EQ(run.status, 2);
+	EXPECT_EQ(run.err.substr(0, 47), "qmhost: unknown or incomplete option --library\n");
+}
+
+TEST(Qmhost, PrintApiWithRequestsPipedInPrintsTheApiThenAnswers) {
+	const QmhostRun run = run_qmhost("--print-api", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n");
+	EXPECT_EQ(run.status, 0) << run.err;
+	const std::string answer = "{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n";
+	EXPECT_EQ(run.out.rfind("FakeCodec (RefCounted, abstract)\n", 0), 0u) << run.out;
+	ASSERT_GE(run.out.size(), answer.size());
+	EXPECT_EQ(run.out.substr(run.out.size() - answer.size()), answer) << run.out;
 }
 
 TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
@@ -170,7 +259,9 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\r\n"
 			"{\"note\": \"A note\\nof two lines.\", \"classes\": 5}\n"
 			"{\"note\": 7, \"call\": 5}\n"
-			"not json\n"
+			"not json\n" +
+			std::string("{\"note\": \"unread\"}\0\n", 20) +
+			"\r\n"
 			"\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
@@ -186,7 +277,11 @@ TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
 			"> {\"note\": 7, \"call\": 5}\n"
 			"{\"error\":\"\\\"call\\\" needs Class.method\"}\n"
 			"> not json\n"
-			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n"
+			"{\"error\":\"not JSON: unreadable at byte 2 (a request is one JSON object in UTF-8 on one line)\"}\n" +
+			std::string("> {\"note\": \"unread\"}\0\n", 22) +
+			"{\"error\":\"not JSON: unreadable at byte 19 (a request is one JSON object in UTF-8 on one line)\"}\n"
+			">\n"
+			"{\"error\":\"blank line: no request\"}\n"
 			">\n"
 			"{\"error\":\"blank line: no request\"}\n");
 }

@@ -2,6 +2,8 @@
 
 #include "qm_host/variant_text.hpp"
 
+#include <cmath>
+
 namespace qm::host::testing {
 namespace {
 
@@ -48,6 +50,19 @@ TEST_F(Dictionaries, StringAndStringNameKeysWithTheSameTextAreOneKey) {
 	EXPECT_EQ(dict.size(), 3u);
 }
 
+TEST_F(Dictionaries, FloatKeysThatCompareEqualAreOneKeyAndSoAreNaNs) {
+	Dictionary dict;
+	dict.set(Variant(0.0), Variant("zero"));
+	dict.set(Variant(-0.0), Variant("negative zero"));
+	dict.set(Variant(std::nan("")), Variant("nan"));
+	dict.set(Variant(-std::nan("")), Variant("another nan"));
+	EXPECT_EQ(keys(dict), (std::vector<std::string>{"0.0", "nan"}));
+	EXPECT_EQ(dict.find(Variant(-0.0))->as<String>().utf8(), "negative zero");
+	EXPECT_EQ(dict.find(Variant(std::nan("")))->as<String>().utf8(), "another nan");
+	EXPECT_TRUE(dict.erase(Variant(-0.0)));
+	EXPECT_EQ(dict.find(Variant(0.0)), nullptr);
+}
+
 TEST_F(Dictionaries, IndexInsertsAMissingKeyAsNilWhileTheConstIndexReportsIt) {
 	Dictionary dict;
 	const Variant key("missing");
@@ -75,6 +90,20 @@ TEST_F(Dictionaries, CopiesShareOneDictionaryAndDuplicateDoesNot) {
 	separate.set(Variant("b"), Variant(2));
 	EXPECT_EQ(original.size(), 1u);
 	get_proc<GDExtensionInterfaceVariantGetPtrDestructor>("variant_get_ptr_destructor")(GDEXTENSION_VARIANT_TYPE_DICTIONARY)(&copy);
+}
+
+TEST_F(Dictionaries, OnlyADeepDuplicateCopiesTheContainersInside) {
+	Dictionary inner;
+	Array list;
+	Dictionary outer;
+	outer.set(Variant("inner"), Variant(inner));
+	outer.set(Variant("list"), Variant(list));
+	const Dictionary shallow = outer.duplicate(false);
+	const Dictionary deep = outer.duplicate(true);
+	inner.set(Variant("k"), Variant(1));
+	list.push_back(Variant(2));
+	EXPECT_EQ(stringify(Variant(shallow)), "{ \"inner\": { \"k\": 1 }, \"list\": [2] }");
+	EXPECT_EQ(stringify(Variant(deep)), "{ \"inner\": {}, \"list\": [] }");
 }
 
 TEST_F(Dictionaries, BuiltinMethodsAnswerOnlyToTheirApiHash) {

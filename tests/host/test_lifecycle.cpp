@@ -154,6 +154,8 @@ TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
 		{"echo", {}, CallPath::Ptr, "Too few arguments for \"echo()\" call. Expected at least 1 but received 0."},
 		{"add", {Variant(1), Variant(2), Variant(3)}, CallPath::Ptr, "Too many arguments for \"add()\" call. Expected at most 2 but received 3."},
 		{"add", {Variant(1), Variant("2")}, CallPath::Ptr, "Invalid argument for \"add()\" function: argument 2 should be \"int\" but is \"String\"."},
+		{"echo", {Variant(static_cast<HostObject *>(nullptr))}, CallPath::Ptr, "Invalid argument for \"echo()\" function: argument 1 should be \"Dictionary\" but is \"null\"."},
+		{"echo", {Variant()}, CallPath::Ptr, "Invalid argument for \"echo()\" function: argument 1 should be \"Dictionary\" but is \"null\"."},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
@@ -162,6 +164,27 @@ TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
 		EXPECT_EQ(outcome.call_error, c.text);
 	}
 	EXPECT_EQ(call_static("Missing", "decode", {}, CallPath::Variant).call_error, "Identifier \"Missing\" not declared in the current scope.");
+}
+
+TEST_F(Calls, ATypedCallConvertsAnIntForAFloatParameterAsATypedScriptDoes) {
+	struct Case {
+		const char *name;
+		Variant arg;
+		double half;
+	};
+	const std::vector<Case> cases = {
+		{"a float", Variant(3.0), 1.5},
+		{"an int, converted", Variant(int64_t(3)), 1.5},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const CallOutcome outcome = call_static("FakeCodec", "half", {c.arg}, CallPath::Ptr);
+		ASSERT_FALSE(outcome.refused) << outcome.call_error;
+		ASSERT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_FLOAT);
+		EXPECT_EQ(outcome.result.as<double>(), c.half);
+	}
+	EXPECT_EQ(call_static("FakeCodec", "half", {Variant("3")}, CallPath::Ptr).call_error,
+			"Invalid argument for \"half()\" function: argument 1 should be \"float\" but is \"String\".");
 }
 
 TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {

@@ -39,6 +39,15 @@ TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
 		R"({"note": "A freed object reads as null; its callable still names it.", "on": "holder", "get": ["target", "hook"], "expect": {"result": {"target": null, "hook": {"$callable": ["view", "queue_redraw"]}}}})",
 		R"({"free": "view", "expect": {"error": "\"view\" is released already"}})",
 		R"({"new": "Node2D", "id": "view", "note": "a name whose object is gone can be given again"})",
+		R"({"on": "view", "call": "get_class", "expect": {"result": "Node2D"}})",
+		R"({"new": "Node2D", "id": 5, "expect": {"error": "\"new\" needs an \"id\" to name the object"}})",
+		R"({"new": "Node2D", "expect": {"error": "\"new\" needs an \"id\" to name the object"}})",
+		R"({"new": "Object", "id": "badprops", "script": {"properties": ["_a"]}, "expect": {"error": "bad value: a script's properties are an object"}})",
+		R"({"new": "Object", "id": "badbody", "script": {"methods": {"act": {"on": "view"}}}, "expect": {"error": "bad value: the body of method act is a list of requests"}})",
+		R"({"new": "Object", "id": "badmethods", "script": {"methods": "act"}, "expect": {"error": "bad value: a script's methods are a list of names or an object of bodies"}})",
+		R"({"new": "RefCounted", "id": "badref", "script": 5, "expect": {"error": "bad value: a script is {\"methods\": ..., \"properties\": {...}}"}})",
+		R"({"note": "A refused new leaves nothing behind.", "alive": ["badprops", "badbody", "badmethods", "badref"], "expect": {"result": {"badprops": false, "badbody": false, "badmethods": false, "badref": false}}})",
+		R"({"new": "Object", "id": "badprops", "expect": {"result": {"$object": "badprops"}}})",
 	});
 }
 
@@ -58,6 +67,29 @@ TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
 		R"({"on": "view", "get": ["global_position", "processing", "redraw_requests", "material"], "expect": {"result": {"global_position": {"$vector2": ["nan", 2.0]}, "processing": false, "redraw_requests": 0, "material": null}}})",
 		R"({"on": "view", "get": ["_nothing"], "expect": {"error": "a Node2D has no _nothing to get"}})",
 		R"({"on": "view", "set": {"redraw_requests": 1}, "expect": {"error": "cannot set redraw_requests to 1 on a Node2D"}})",
+	});
+}
+
+TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
+	run({
+		R"({"new": "Node2D", "id": "view"})",
+		R"({"new": "Object", "id": "plain"})",
+		R"({"new": "RefCounted", "id": "shader"})",
+		R"({"on": "view", "set": {"processing": true, "global_position": {"$vector2": [8, -2]}, "material": {"$object": "shader"}}, "expect": {"result": null}})",
+		R"({"on": "view", "set": {"processing": 1}, "expect": {"error": "cannot set processing to 1 on a Node2D"}})",
+		R"({"on": "view", "set": {"processing": null}, "expect": {"error": "cannot set processing to null on a Node2D"}})",
+		R"({"on": "view", "set": {"global_position": [1, 2]}, "expect": {"error": "cannot set global_position to [1,2] on a Node2D"}})",
+		R"({"on": "view", "set": {"material": 5}, "expect": {"error": "cannot set material to 5 on a Node2D"}})",
+		R"({"note": "The refused sets changed nothing.", "on": "view", "get": ["processing", "global_position", "material"], "expect": {"result": {"processing": true, "global_position": {"$vector2": [8.0, -2.0]}, "material": {"$object": "shader"}}}})",
+		R"({"on": "view", "set": {"material": null}, "expect": {"result": null}})",
+		R"({"on": "view", "get": ["material"], "expect": {"result": {"material": null}}})",
+		R"({"on": "plain", "set": {"processing": true}, "expect": {"error": "cannot set processing to true on a Object"}})",
+		R"({"on": "plain", "set": {"global_position": {"$vector2": [1, 1]}}, "expect": {"error": "cannot set global_position to {\"$vector2\":[1,1]} on a Object"}})",
+		R"({"on": "plain", "get": ["processing"], "expect": {"error": "a Object has no processing to get"}})",
+		R"({"on": "plain", "get": ["global_position"], "expect": {"error": "a Object has no global_position to get"}})",
+		R"({"note": "An engine method checks its arguments' types as the engine's method binds do.", "on": "view", "call": "set_process", "args": ["yes"], "path": "call", "expect": {"call_error": "Invalid type in function 'set_process' in base 'Node2D'. Cannot convert argument 1 from String to bool."}})",
+		R"({"on": "view", "call": "set_process", "args": [0], "path": "call", "expect": {"result": null}})",
+		R"({"on": "view", "get": ["processing"], "expect": {"result": {"processing": false}}})",
 	});
 }
 

@@ -2,6 +2,7 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/object.hpp"
 #include "qm_host/variant_text.hpp"
 
 #include <cmath>
@@ -15,6 +16,9 @@ TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
 	Array list;
 	list.push_back(Variant(1));
 	list.push_back(Variant("two"));
+	Array escaped;
+	escaped.push_back(Variant("it's \"q\" \\ \a\b\f\n\r\t\v"));
+	escaped.push_back(Variant(StringName("n'")));
 	Dictionary dict;
 	dict.set(Variant("a"), Variant(1));
 	dict.set(Variant(StringName("n")), Variant(list));
@@ -25,11 +29,13 @@ TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
 		{Variant(-42), "-42"},
 		{Variant(1.0), "1.0"},
 		{Variant(0.25), "0.25"},
+		{Variant(-0.0), "-0.0"},
 		{Variant("text"), "text"},
 		{Variant(StringName("name")), "name"},
 		{Variant(Vector2{1.5f, -2}), "(1.5, -2.0)"},
 		{Variant(Rect2{{0, 1}, {2, 3}}), "[P: (0.0, 1.0), S: (2.0, 3.0)]"},
 		{Variant(list), "[1, \"two\"]"},
+		{Variant(escaped), "[\"it\\'s \\\"q\\\" \\\\ \\a\\b\\f\\n\\r\\t\\v\", &\"n\\'\"]"},
 		{Variant(dict), "{ \"a\": 1, \"n\": [1, \"two\"] }"},
 		{Variant(Dictionary()), "{}"},
 		{Variant(PackedByteArray(std::vector<uint8_t>{1, 255})), "[1, 255]"},
@@ -40,6 +46,18 @@ TEST_F(Variants, StringifyGivesTheEnginesTextForms) {
 		stringify_fn(&value, &out);
 		EXPECT_EQ(out.utf8(), text);
 	}
+}
+
+TEST_F(Variants, ObjectsAndCallablesAreWrittenByClassEvenOnceFreed) {
+	HostObject *node = make_object(*find_engine_class("Node"));
+	const Variant held(node);
+	const Variant hook(Callable(node->id, StringName("set_process")));
+	EXPECT_EQ(stringify(held), "<Node#" + std::to_string(node->id) + ">");
+	EXPECT_EQ(stringify(hook), "Node::set_process");
+	destroy_object(node);
+	EXPECT_EQ(stringify(held), "<Freed Object>");
+	EXPECT_EQ(stringify(hook), "null::set_process");
+	EXPECT_EQ(stringify(Variant(static_cast<HostObject *>(nullptr))), "<Object#null>");
 }
 
 TEST_F(Variants, StrictConversionsFollowTheEngineTable) {
@@ -84,6 +102,12 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 	to(GDEXTENSION_VARIANT_TYPE_INT)(&truncated, &variant);
 	EXPECT_EQ(truncated, 2);
 	reinterpret_cast<Variant *>(&variant)->~Variant();
+
+	for (const auto &[value, expected] : std::vector<std::pair<Variant, double>>{{Variant(true), 1.0}, {Variant(int64_t(-3)), -3.0}, {Variant(Vector2{1, 2}), 0.0}}) {
+		double converted = -1;
+		to(GDEXTENSION_VARIANT_TYPE_FLOAT)(&converted, const_cast<Variant *>(&value));
+		EXPECT_EQ(converted, expected) << stringify(value);
+	}
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Getting Variant conversion function with invalid type"});
@@ -184,6 +208,47 @@ TEST_F(Variants, StringsBecomeIntsAsTheEngineReadsTheirDigits) {
 		EXPECT_EQ(value, c.value);
 		EXPECT_EQ(messages().errors, c.error ? std::vector<std::string>{ c.error } : std::vector<std::string>{});
 	}
+}
+
+TEST_F(Variants, StringsBecomeFloatsAsTheEngineReadsThem) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	const struct {
+		const char *text;
+		double value;
+		const char *warning; // printed by the conversion, or null
+	} cases[] = {
+		{ "2.5", 2.5, nullptr },
+		{ " \t\n-1e3", -1000.0, nullptr },
+		{ "+.5x", 0.5, nullptr },
+		{ "1.5e-2", 0.015, nullptr },
+		{ "7E+2", 700.0, nullptr },
+		{ "1 2", 1.0, nullptr },
+		{ "0x10", 0.0, nullptr },
+		{ "abc", 0.0, nullptr },
+		{ "", 0.0, nullptr },
+		{ "1e", 1.0, nullptr },
+		{ "2.5e", 25.0, nullptr }, // an exponent without digits leaves the digits unscaled
+		{ "2.5e-", 25.0, nullptr },
+		{ "1e400", INFINITY, nullptr },
+		{ "1e-400", 0.0, nullptr },
+		{ "1000000000000000065", 1e18, nullptr }, // the 19th digit is not read
+		{ "1e511", INFINITY, nullptr },
+		{ "1e512", INFINITY, "Exponent too high" },
+		{ "1e600", INFINITY, "Exponent too high" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		clear_messages();
+		Variant text(c.text);
+		double value = -1;
+		to(GDEXTENSION_VARIANT_TYPE_FLOAT)(&value, &text);
+		EXPECT_EQ(value, c.value);
+		EXPECT_EQ(messages().warnings, c.warning ? std::vector<std::string>{ c.warning } : std::vector<std::string>{});
+	}
+	Variant minus("-");
+	double value = 1;
+	to(GDEXTENSION_VARIANT_TYPE_FLOAT)(&value, &minus);
+	EXPECT_TRUE(value == 0.0 && std::signbit(value)) << value;
 }
 
 TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {

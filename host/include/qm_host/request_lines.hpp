@@ -18,4 +18,8 @@ using RequestHandler = std::function<Json(const Json &p_request)>;
 // answered with {"error": ...}. Never throws.
 std::string answer_line(std::string_view p_line, const RequestHandler &p_answer = answer_request);
 
+// The JSON value a line holds, as answer_line reads it: a discarded value
+// when the line is not JSON, such as one with a raw NUL byte anywhere.
+Json read_request_line(std::string_view p_line);
+
 } // namespace qm::host
