@@ -1,7 +1,7 @@
 // The JSON-lines case tables under tests/cases/: each file is one run in a
 // freshly started library. Every line is a request to the test host; a line
 // with "expect" must answer exactly that, and a line without must answer
-// without an error. At the end the objects the table made are released and
+// without an error and without a warning or error message. At the end the objects the table made are released and
 // nothing may remain.
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,7 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/object_queries.hpp"
 #include "qm_host/requests.hpp"
 #include "qm_host/scene.hpp"
@@ -206,6 +207,25 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 	}
 	const Json wrong = Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 4}})");
 	EXPECT_EQ(check_case(wrong).size(), 2u);
+	// Without "expect" a call may answer anything but an error or a message.
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2]})")), std::vector<std::string>{});
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": []})")).size(), 2u);
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": [], "path": "ptrcall"})")).size(), 1u);
+}
+
+TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
+	for (const char *line : {
+				 R"({"new": "Object", "id": "actor", "script": {"methods": {"act": [{"call": "FakeCodec.add", "args": [1, 2]}, {"call": "FakeCodec.warn", "args": []}, {"call": "FakeCodec.warn", "args": [], "expect": {"result": null, "warnings": ["a1"]}}]}}})",
+				 R"({"note": "What the body's requests push shows in the call's own answer too.", "on": "actor", "call": "act", "expect": {"result": null, "warnings": ["a1", "a1"]}})",
+		 }) {
+		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
+	}
+	const Json record = answer_request(Json::parse(R"({"record": "actor"})"))["result"];
+	ASSERT_EQ(record.size(), 2u) << record.dump();
+	EXPECT_EQ(record[0], Json::parse(R"({"call": "act", "args": []})"));
+	EXPECT_EQ(record[1]["unexpected"], Json::parse(R"({"call": "FakeCodec.warn", "args": []})"));
+	EXPECT_EQ(record[1]["answer"]["warnings"], Json::parse(R"(["a1"])"));
+	release_named_objects();
 }
 
 TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {

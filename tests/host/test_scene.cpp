@@ -9,7 +9,7 @@ namespace qm::host::testing {
 namespace {
 
 // Runs the lines in order; each must answer its "expect" (or, without
-// one, no error). The objects they made are released at the end.
+// one, no error and no message). The objects they made are released at the end.
 class Scene : public EngineTest {
 protected:
 	void TearDown() override {
@@ -25,6 +25,32 @@ protected:
 		}
 	}
 };
+
+// A request's answer is as expected when it is what "expect" says, with the
+// message lists it leaves out empty; without "expect", when it is neither
+// an error nor carries a message.
+TEST(AnswerIsExpected, ALineWithoutExpectAllowsNoErrorAndNoMessage) {
+	const struct {
+		const char *request;
+		const char *answer;
+		bool expected;
+	} cases[] = {
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": [], "errors": []})", true },
+		{ R"({"on": "a"})", R"({"result": 1})", true },
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": ["w"], "errors": []})", false },
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": [], "errors": ["e"]})", false },
+		{ R"({"on": "a"})", R"({"error": "x"})", false },
+		{ R"({"on": "a"})", R"({"call_error": "x", "interface_calls": 0})", false },
+		{ R"({"on": "a", "expect": {"result": 1, "warnings": ["w"]}})", R"({"result": 1, "warnings": ["w"], "errors": [], "interface_calls": 3})", true },
+		{ R"({"on": "a", "expect": {"result": 1}})", R"({"result": 1, "warnings": ["w"], "errors": []})", false },
+		{ R"({"on": "a", "expect": {"result": 1}})", R"({"result": 1, "warnings": [], "errors": ["e"]})", false },
+		{ R"({"on": "a", "expect": {"result": 1, "interface_calls": 2}})", R"({"result": 1, "interface_calls": 3})", false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.request) + " answered " + c.answer);
+		EXPECT_EQ(answer_is_expected(Json::parse(c.request), Json::parse(c.answer)), c.expected);
+	}
+}
 
 TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
 	run({

@@ -199,6 +199,35 @@ TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
 	EXPECT_EQ(object_from_id(id), nullptr);
 }
 
+// The object conversion takes a Variant that holds an object (a null one
+// too); any other Variant is the library's misuse, which the stand-in reports
+// before it gives null.
+TEST_F(Variants, OnlyAVariantHoldingAnObjectConvertsToAnObjectQuietly) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	HostObject *object = make_object(*find_engine_class("Object"));
+	const struct {
+		const char *name;
+		Variant value;
+		HostObject *expected;
+		const char *error;
+	} cases[] = {
+		{ "an object", Variant(object), object, nullptr },
+		{ "a null object", Variant(static_cast<HostObject *>(nullptr)), nullptr, nullptr },
+		{ "nil", Variant(), nullptr, "A Variant of type Nil was converted as an object; the object conversion takes only a Variant that holds one." },
+		{ "an int", Variant(int64_t(1)), nullptr, "A Variant of type int was converted as an object; the object conversion takes only a Variant that holds one." },
+		{ "a text", Variant("view"), nullptr, "A Variant of type String was converted as an object; the object conversion takes only a Variant that holds one." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		clear_messages();
+		HostObject *converted = c.expected == nullptr ? object : nullptr; // not the answer
+		to(GDEXTENSION_VARIANT_TYPE_OBJECT)(&converted, const_cast<Variant *>(&c.value));
+		EXPECT_EQ(converted, c.expected);
+		EXPECT_EQ(messages().errors, c.error ? std::vector<std::string>{ c.error } : std::vector<std::string>{});
+	}
+	destroy_object(object);
+}
+
 TEST_F(Variants, PushWarningJoinsTheTextOfEveryArgument) {
 	const StringName name("push_warning");
 	auto get_utility = get_proc<GDExtensionInterfaceVariantGetPtrUtilityFunction>("variant_get_ptr_utility_function");
