@@ -4,6 +4,7 @@
 #include "qm_host/class_db.hpp"
 #include "qm_host/object_names.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/recording_script.hpp"
 #include "qm_host/requests.hpp"
 #include "qm_host/scene.hpp"
 #include "qm_host/variant_text.hpp"
@@ -214,13 +215,16 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 }
 
 TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
+	const int64_t unread = RecordingScript::unread_unexpected();
 	for (const char *line : {
 				 R"({"new": "Object", "id": "actor", "script": {"methods": {"act": [{"call": "FakeCodec.add", "args": [1, 2]}, {"call": "FakeCodec.warn", "args": []}, {"call": "FakeCodec.warn", "args": [], "expect": {"result": null, "warnings": ["a1"]}}]}}})",
 				 R"({"note": "What the body's requests push shows in the call's own answer too.", "on": "actor", "call": "act", "expect": {"result": null, "warnings": ["a1", "a1"]}})",
 		 }) {
 		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
 	}
+	EXPECT_EQ(RecordingScript::unread_unexpected(), unread + 1);
 	const Json record = answer_request(Json::parse(R"({"record": "actor"})"))["result"];
+	EXPECT_EQ(RecordingScript::unread_unexpected(), unread);
 	ASSERT_EQ(record.size(), 2u) << record.dump();
 	EXPECT_EQ(record[0], Json::parse(R"({"call": "act", "args": []})"));
 	EXPECT_EQ(record[1]["unexpected"], Json::parse(R"({"call": "FakeCodec.warn", "args": []})"));
