@@ -49,6 +49,21 @@ TEST_F(Lifecycle, OnlyTheLevelTheLibraryAsksForRegistersAnything) {
 	EXPECT_TRUE(host.stop().clean());
 }
 
+TEST_F(Lifecycle, AStartedEngineCountsItsFramesFromZero) {
+	{
+		Host host(fake_library());
+		ASSERT_TRUE(host.start()) << host.load_error();
+		process_frame(0.5);
+		process_frame(0.5);
+		EXPECT_EQ(process_frames(), 2u);
+		EXPECT_TRUE(host.stop().clean());
+	}
+	Host again(fake_library());
+	ASSERT_TRUE(again.start()) << again.load_error();
+	EXPECT_EQ(process_frames(), 0u);
+	EXPECT_TRUE(again.stop().clean());
+}
+
 TEST_F(Lifecycle, ALeakedValueFailsTheShutdownCheck) {
 	Host host(fake_library());
 	ASSERT_TRUE(host.start());
@@ -255,6 +270,13 @@ TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
 		"Method/function failed.",
 	}));
 	EXPECT_EQ(find_extension_class("FakeCodec")->constants.size(), 2u);
+
+	clear_messages();
+	register_extension_class(host_->library_token(), "FakeChild", "FakeCodec", GDExtensionClassCreationInfo6{});
+	unregister_extension_class("FakeCodec");
+	EXPECT_EQ(messages().errors, std::vector<std::string>{"Attempt to unregister class 'FakeCodec' while other extension classes inherit from it."});
+	EXPECT_TRUE(find_extension_class("FakeCodec")->registered);
+	unregister_extension_class("FakeChild");
 }
 
 TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {

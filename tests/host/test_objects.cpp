@@ -1,6 +1,7 @@
 #include "engine_fixture.hpp"
 
 #include "qm_host/class_db.hpp"
+#include "qm_host/interface.hpp"
 
 #include <cstring>
 #include <set>
@@ -90,6 +91,62 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	EXPECT_EQ(get_binding(object, &token, &callbacks), reinterpret_cast<void *>(0x1234));
 	destroy(object);
 	EXPECT_EQ(freed, 1);
+}
+
+TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
+	interface_settings().version = EngineVersion{4, 7, 2};
+	GDExtensionGodotVersion2 version{};
+	get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
+	EXPECT_EQ(version.major, 4u);
+	EXPECT_EQ(version.minor, 7u);
+	EXPECT_EQ(version.patch, 2u);
+	EXPECT_EQ(version.hex, 0x040702u);
+	EXPECT_STREQ(version.string, "Godot Engine v4.7.2.stable.quillmere_host");
+}
+
+// As the engine's Ref: the slot takes a reference to the new object and
+// releases the one it held.
+TEST_F(Objects, ARefSlotSetToAnotherObjectReleasesTheOneItHeld) {
+	const StringName ref_counted("RefCounted");
+	auto *first = static_cast<HostObject *>(construct(&ref_counted));
+	auto *second = static_cast<HostObject *>(construct(&ref_counted));
+	auto set_object = get_proc<GDExtensionInterfaceRefSetObject>("ref_set_object");
+	auto get_object = get_proc<GDExtensionInterfaceRefGetObject>("ref_get_object");
+	HostObject *slot = nullptr;
+	set_object(&slot, first);
+	EXPECT_EQ(get_object(&slot), first);
+	EXPECT_EQ(first->refcount, 2);
+	set_object(&slot, first);
+	EXPECT_EQ(first->refcount, 2);
+	set_object(&slot, second);
+	EXPECT_EQ(get_object(&slot), second);
+	EXPECT_EQ(first->refcount, 1);
+	EXPECT_EQ(second->refcount, 2);
+	set_object(&slot, nullptr);
+	EXPECT_EQ(slot, nullptr);
+	EXPECT_EQ(second->refcount, 1);
+	release_object(first);
+	release_object(second);
+}
+
+TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {
+	register_extension_class(nullptr, "CountedThing", "RefCounted", GDExtensionClassCreationInfo6{});
+	const StringName node("Node"), counted("RefCounted"), thing("CountedThing"), unknown("Unknown");
+	auto set_instance = get_proc<GDExtensionInterfaceObjectSetInstance>("object_set_instance");
+	int instance = 0;
+	auto *plain = static_cast<HostObject *>(construct(&node));
+	set_instance(plain, &thing, &instance);
+	set_instance(plain, &unknown, &instance);
+	EXPECT_EQ(plain->extension, nullptr);
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{"Class 'CountedThing' does not extend 'Node'.", "Parameter \"extension\" is null."}));
+	auto *base = static_cast<HostObject *>(construct(&counted));
+	set_instance(base, &thing, &instance);
+	EXPECT_EQ(base->extension, find_extension_class("CountedThing"));
+	EXPECT_EQ(base->instance, &instance);
+	base->extension = nullptr; // the instance is the test's own
+	base->instance = nullptr;
+	destroy(plain);
+	release_object(base);
 }
 
 TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {

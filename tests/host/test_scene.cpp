@@ -76,6 +76,8 @@ TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
 		R"({"note": "Unknown names: set is ignored, get reads null, call fails.", "on": "view", "call": "set", "args": ["_other", 3]})",
 		R"({"on": "view", "call": "get", "args": ["_other"], "expect": {"result": null}})",
 		R"({"on": "view", "call": "_missing", "expect": {"call_error": "Invalid call. Nonexistent function '_missing' in base 'Node2D'."}})",
+		R"({"on": "view", "call": "is_class", "expect": {"call_error": "Invalid call to function 'is_class' in base 'Node2D'. Expected 1 argument(s)."}})",
+		R"({"on": "view", "call": "is_class", "args": ["Node", 1], "expect": {"call_error": "Invalid call to function 'is_class' in base 'Node2D'. Expected 1 argument(s)."}})",
 		R"({"note": "The table's own sets are the script's own code: not recorded.", "on": "view", "set": {"_frame": 4}})",
 		R"({"on": "view", "call": "get", "args": ["_frame"], "expect": {"result": 4}})",
 		R"({"record": "view", "expect": {"result": [{"call": "_hook", "args": [1.5, {"$float": "inf"}]}, {"set": "_frame", "value": 3}]}})",

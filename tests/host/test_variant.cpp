@@ -86,7 +86,10 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 	reinterpret_cast<Variant *>(&variant)->~Variant();
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
-	EXPECT_EQ(messages().errors, std::vector<std::string>{"Getting Variant conversion function with invalid type"});
+	EXPECT_EQ(to(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
+	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_VARIANT_MAX), nullptr);
+	EXPECT_EQ(to(GDEXTENSION_VARIANT_TYPE_VARIANT_MAX), nullptr);
+	EXPECT_EQ(messages().errors, std::vector<std::string>(4, "Getting Variant conversion function with invalid type"));
 }
 
 TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
@@ -226,6 +229,18 @@ TEST_F(Variants, OnlyAVariantHoldingAnObjectConvertsToAnObjectQuietly) {
 		EXPECT_EQ(messages().errors, c.error ? std::vector<std::string>{ c.error } : std::vector<std::string>{});
 	}
 	destroy_object(object);
+}
+
+TEST_F(Variants, CallingAMethodOnANullObjectIsAnError) {
+	auto call = get_proc<GDExtensionInterfaceVariantCall>("variant_call");
+	Variant null_object(static_cast<HostObject *>(nullptr));
+	const StringName method("get_class");
+	Slot<24> result;
+	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+	call(&null_object, &method, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
+	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
+	reinterpret_cast<Variant *>(&result)->~Variant();
 }
 
 TEST_F(Variants, PushWarningJoinsTheTextOfEveryArgument) {
