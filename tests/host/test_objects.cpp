@@ -75,6 +75,39 @@ TEST_F(Objects, EngineStateTheTestsDriveIsVisibleThroughPtrcall) {
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Failed to retrieve non-existent singleton 'Nothing'."});
 }
 
+// The engine's method binds take the object as one of their class unchecked:
+// the stand-in reports a bind called on another object and leaves it alone.
+TEST_F(Objects, AMethodBindCalledOnAnObjectOfAnotherClassIsReportedAndNotMade) {
+	const StringName node("Node"), ref_counted("RefCounted");
+	GDExtensionObjectPtr plain = construct(&node);
+	auto *counted = static_cast<HostObject *>(construct(&ref_counted));
+	GDExtensionMethodBindPtr reference = bind("RefCounted", "reference", 2240911060);
+	uint8_t done = 7;
+	ptrcall(reference, plain, nullptr, &done);
+	EXPECT_EQ(done, 7);
+	ptrcall(reference, nullptr, nullptr, &done);
+	auto call = get_proc<GDExtensionInterfaceObjectMethodBindCall>("object_method_bind_call");
+	Slot<24> result;
+	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+	call(reference, plain, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
+	reinterpret_cast<Variant *>(&result)->~Variant();
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+	}));
+	clear_messages();
+	ptrcall(reference, counted, nullptr, &done);
+	EXPECT_EQ(done, 1);
+	EXPECT_EQ(counted->refcount, 2);
+	EXPECT_EQ(messages().errors, std::vector<std::string>{});
+	release_object(counted);
+	release_object(counted);
+	destroy(plain);
+}
+
 TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	static int freed = 0;
 	freed = 0;
