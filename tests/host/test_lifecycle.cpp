@@ -264,10 +264,17 @@ TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
 	register_extension_class(host_->library_token(), "FakeCodec", "RefCounted", GDExtensionClassCreationInfo6{});
 	register_extension_class(host_->library_token(), "Orphan", "NoSuchParent", GDExtensionClassCreationInfo6{});
 	register_extension_constant("FakeCodec", "", "NONE", 5, false);
+	const StringName add("add");
+	GDExtensionClassMethodInfo again{};
+	again.name = const_cast<StringName *>(&add);
+	register_extension_method("FakeCodec", again);
+	register_extension_method("Orphan", again);
 	EXPECT_EQ(messages().errors, (std::vector<std::string>{
 		"Attempt to register extension class 'FakeCodec', which appears to be already registered.",
 		"Attempt to register an extension class 'Orphan' using non-existing parent class 'NoSuchParent'.",
 		"Method/function failed.",
+		"Method already bound 'FakeCodec::add'.",
+		"Attempt to register extension method 'add' for unexisting class 'Orphan'.",
 	}));
 	EXPECT_EQ(find_extension_class("FakeCodec")->constants.size(), 2u);
 

@@ -121,6 +121,10 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	auto get_binding = get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding");
 	int token = 0;
 	EXPECT_EQ(get_binding(object, &token, nullptr), nullptr);
+	GDExtensionInstanceBindingCallbacks no_create = callbacks;
+	no_create.create_callback = nullptr;
+	EXPECT_EQ(get_binding(object, &token, &no_create), nullptr);
+	EXPECT_EQ(static_cast<HostObject *>(object)->bindings.size(), 0u);
 	EXPECT_EQ(get_binding(object, &token, &callbacks), reinterpret_cast<void *>(0x1234));
 	destroy(object);
 	EXPECT_EQ(freed, 1);
@@ -180,6 +184,25 @@ TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {
 	base->instance = nullptr;
 	destroy(plain);
 	release_object(base);
+}
+
+TEST_F(Objects, MemoryBlocksAreCountedAndPaddedOnesKeepTheirSizeInFront) {
+	auto alloc = get_proc<GDExtensionInterfaceMemAlloc2>("mem_alloc2");
+	auto release = get_proc<GDExtensionInterfaceMemFree2>("mem_free2");
+	for (const bool padded : { false, true }) {
+		SCOPED_TRACE(padded);
+		auto *block = static_cast<unsigned char *>(alloc(24, padded));
+		ASSERT_NE(block, nullptr);
+		EXPECT_EQ(live_values().memory_blocks, 1);
+		std::memset(block, 0xab, 24);
+		if (padded) {
+			size_t size = 0;
+			std::memcpy(&size, block - 16, sizeof(size));
+			EXPECT_EQ(size, 24u);
+		}
+		release(block, padded);
+		EXPECT_EQ(live_values().memory_blocks, 0);
+	}
 }
 
 TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {
