@@ -464,6 +464,16 @@ void variant_to(GDExtensionUninitializedTypePtr p_value, GDExtensionVariantPtr p
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_BOOL ? variant.as<bool>()
 				: variant.type() == GDEXTENSION_VARIANT_TYPE_STRING ? string_to_float(variant.as<String>().text()) : 0.0;
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_OBJECT) {
+		// The interface describes this conversion as reading the raw value of
+		// a Variant of its own type, and checks nothing: the 4.0 engine read
+		// any other Variant's bytes as the object pointer; later engines go
+		// through their Variant's own conversion, which gives null. A library
+		// that converts anything else relies on what the interface does not
+		// promise, so the stand-in reports it (a case fails on the message)
+		// before it gives null.
+		if (variant.type() != K) {
+			print_error_text(std::string("A Variant of type ") + variant_type_name(variant.type()) + " was converted as an object; the object conversion takes only a Variant that holds one.");
+		}
 		*static_cast<HostObject **>(p_value) = variant.object();
 	} else if constexpr (K == GDEXTENSION_VARIANT_TYPE_STRING) {
 		if (variant.type() == GDEXTENSION_VARIANT_TYPE_STRING_NAME) {

@@ -19,12 +19,35 @@ HostObject *as_object(GDExtensionConstObjectPtr p_object) {
 	return const_cast<HostObject *>(static_cast<const HostObject *>(p_object));
 }
 
+// The engine hands the object to a method bind as an object of the method's
+// class without a check, so a bind called on another object (or on null)
+// reads it as what it is not. The stand-in reports that misuse of the
+// library's and does not make the call.
+bool bind_fits(const EngineMethod &p_method, GDExtensionConstObjectPtr p_instance) {
+	const HostObject *object = static_cast<const HostObject *>(p_instance);
+	const std::string owner = p_method.owner != nullptr ? p_method.owner->name : std::string("Object");
+	if (object == nullptr) {
+		print_error_text("Method '" + owner + "." + p_method.name + "' was called through its bind on a null object; a method bind takes an object of its class.");
+		return false;
+	}
+	if (!object->is_class(owner)) {
+		print_error_text("Method '" + owner + "." + p_method.name + "' was called through its bind on a " + object->class_name() + ", which is not a " + owner + "; a method bind takes an object of its class.");
+		return false;
+	}
+	return true;
+}
+
 } // namespace
 
 void object_method_bind_call(GDExtensionMethodBindPtr p_method_bind, GDExtensionObjectPtr p_instance, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_arg_count, GDExtensionUninitializedVariantPtr r_ret, GDExtensionCallError *r_error) {
 	const auto *method = static_cast<const EngineMethod *>(p_method_bind);
 	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
-	Variant result = call_engine_method(*method, *static_cast<HostObject *>(p_instance), reinterpret_cast<const Variant *const *>(p_args), p_arg_count, error);
+	Variant result;
+	if (bind_fits(*method, p_instance)) {
+		result = call_engine_method(*method, *static_cast<HostObject *>(p_instance), reinterpret_cast<const Variant *const *>(p_args), p_arg_count, error);
+	} else {
+		error.error = p_instance == nullptr ? GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL : GDEXTENSION_CALL_ERROR_INVALID_METHOD;
+	}
 	new (r_ret) Variant(std::move(result));
 	if (r_error != nullptr) {
 		*r_error = error;
@@ -35,6 +58,9 @@ void object_method_bind_ptrcall(GDExtensionMethodBindPtr p_method_bind, GDExtens
 	const auto *method = static_cast<const EngineMethod *>(p_method_bind);
 	if (method->ptrcall == nullptr) {
 		print_error_text("Method '" + method->name + "' has no ptrcall.");
+		return;
+	}
+	if (!bind_fits(*method, p_instance)) {
 		return;
 	}
 	method->ptrcall(static_cast<HostObject *>(p_instance), p_args, r_ret);

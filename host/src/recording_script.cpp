@@ -5,6 +5,11 @@
 namespace qm::host {
 namespace {
 
+int64_t &unread_unexpected_count() {
+	static int64_t count = 0;
+	return count;
+}
+
 Json json_list(const std::vector<Variant> &p_values) {
 	Json list = Json::array();
 	for (const Variant &value : p_values) {
@@ -70,6 +75,7 @@ void RecordingScript::attach(HostObject &p_object, const Json &p_description) {
 				if (RecordingScript *own = self ? of(*self) : nullptr) {
 					own->note(Json{{"unexpected", request}, {"answer", answer}});
 				}
+				++unread_unexpected_count();
 			}
 			return Variant();
 		};
@@ -124,7 +130,16 @@ void RecordingScript::note(Json p_entry) {
 Json RecordingScript::take_record() {
 	Json taken = std::move(record_);
 	record_ = Json::array();
+	for (const Json &entry : taken) {
+		if (entry.contains("unexpected")) {
+			--unread_unexpected_count();
+		}
+	}
 	return taken;
+}
+
+int64_t RecordingScript::unread_unexpected() {
+	return unread_unexpected_count();
 }
 
 } // namespace qm::host

@@ -137,7 +137,17 @@ bool answer_is_expected(const Json &p_request, const Json &p_answer) {
 	if (p_request.contains("expect")) {
 		return as_expected_sees(p_request.at("expect"), p_answer) == p_request.at("expect");
 	}
-	return !p_answer.contains("error") && !p_answer.contains("call_error");
+	if (p_answer.contains("error") || p_answer.contains("call_error")) {
+		return false;
+	}
+	// A message nobody asked for fails the request as an error would: a
+	// request that expects one says so in its "expect".
+	for (const char *key : {"warnings", "errors"}) {
+		if (p_answer.contains(key) && !p_answer[key].empty()) {
+			return false;
+		}
+	}
+	return true;
 }
 
 std::vector<std::string> check_case(const Json &p_case) {
@@ -147,7 +157,7 @@ std::vector<std::string> check_case(const Json &p_case) {
 		request.erase("expect");
 		const Json answer = answer_request(request);
 		if (!answer_is_expected(p_case, answer)) {
-			failures.push_back(request.dump() + ": expected " + p_case.value("expect", Json("no error")).dump() + ", got " + answer.dump());
+			failures.push_back(request.dump() + ": expected " + p_case.value("expect", Json("no error and no message")).dump() + ", got " + answer.dump());
 		}
 		return failures;
 	}
@@ -157,12 +167,18 @@ std::vector<std::string> check_case(const Json &p_case) {
 	} else {
 		paths = {"call", "ptrcall"};
 	}
-	const Json expect = p_case.at("expect");
 	for (const std::string &path : paths) {
 		Json request = p_case;
 		request.erase("expect");
 		request["path"] = path;
 		const Json answer = answer_request(request);
+		if (!p_case.contains("expect")) {
+			if (!answer_is_expected(p_case, answer)) {
+				failures.push_back(p_case.at("call").get<std::string>() + " by " + path + ": expected no error and no message, got " + answer.dump());
+			}
+			continue;
+		}
+		const Json &expect = p_case.at("expect");
 		// Typed and untyped scripts word refusals differently: a case names
 		// the Variant path's text, and the ptrcall path need only refuse too.
 		if (path == "ptrcall" && expect.contains("call_error") && answer.contains("call_error")) {

@@ -1,10 +1,14 @@
 // The JSON-lines case tables under tests/cases/: each file is one run in a
 // freshly started library. Every line is a request to the test host; a line
 // with "expect" must answer exactly that, and a line without must answer
-// without an error. At the end the objects the table made are released and
+// without an error and without a warning or error message. A request of a
+// recording script's method body that answers otherwise is noted in the
+// script's record, and the table fails unless a line reads that note. At the
+// end the objects the table made are released and
 // nothing may remain.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include "library_fixture.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/object_names.hpp"
+#include "qm_host/recording_script.hpp"
 #include "qm_host/requests.hpp"
 
 namespace qm::test {
@@ -34,6 +39,7 @@ class CaseTablesTest : public LibraryTest, public ::testing::WithParamInterface<
 TEST_P(CaseTablesTest, EveryLineAnswersAsExpected) {
 	std::ifstream table(std::filesystem::path(QM_CASES_DIR) / GetParam());
 	ASSERT_TRUE(table.good());
+	const std::int64_t unread_before = host::RecordingScript::unread_unexpected();
 	std::string line;
 	int number = 0;
 	while (std::getline(table, line)) {
@@ -45,6 +51,9 @@ TEST_P(CaseTablesTest, EveryLineAnswersAsExpected) {
 			ADD_FAILURE() << GetParam() << ":" << number << ": " << failure;
 		}
 	}
+	// A method body's request that answered unexpectedly fails the table
+	// even when no line reads the record that notes it.
+	EXPECT_EQ(host::RecordingScript::unread_unexpected(), unread_before) << "a method body's request answered unexpectedly and no record read showed it";
 	host::release_named_objects();
 	EXPECT_TRUE(host::live_objects().empty()) << "objects outlived the table's own";
 }

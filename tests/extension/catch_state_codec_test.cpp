@@ -61,6 +61,9 @@ protected:
 	bool others_throw(const Json &decoded, std::int64_t local_entity_id) {
 		const host::CallOutcome outcome = call("CatchStateCodec", "is_others_throw", { value_of(decoded), Variant(local_entity_id) });
 		EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_BOOL);
+		// Whatever the Dictionary holds or lacks, the engine prints nothing.
+		EXPECT_EQ(outcome.warnings, std::vector<std::string>{});
+		EXPECT_EQ(outcome.errors, std::vector<std::string>{});
 		return outcome.result.type() == GDEXTENSION_VARIANT_TYPE_BOOL && outcome.result.as<bool>();
 	}
 };

@@ -144,5 +144,35 @@ TEST_F(ClassRegistrationTest, MethodsCarryArgumentNamesAndNoDefaults) {
 	EXPECT_TRUE(route.default_arguments.empty());
 }
 
+// The metadata says which C++ type stands behind an int or a float (what
+// the engine's API dump and the bindings of other languages build on): a
+// 64-bit int, a double, none for other types.
+TEST_F(ClassRegistrationTest, ArgumentsAndResultsCarryTheMetadataOfTheirCppTypes) {
+	constexpr auto kNone = GDEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
+	constexpr auto kInt64 = GDEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64;
+	constexpr auto kDouble = GDEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE;
+	const struct {
+		const char *method;
+		std::vector<int> arguments;
+		int result;
+	} cases[] = {
+		{ "set_walk_shape", { kInt64, kNone, kDouble, kInt64 }, kNone },
+		{ "still", { kDouble }, kNone },
+		{ "stride", {}, kInt64 },
+		{ "walk_cycle_px", {}, kDouble },
+		{ "timed_step", { kDouble }, kInt64 },
+		{ "attach", { kNone }, kNone },
+	};
+	const host::ExtensionClass *body = host::find_extension_class("BodyStep");
+	ASSERT_NE(body, nullptr);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.method);
+		const host::ExtensionMethod *method = body->find_method(c.method);
+		ASSERT_NE(method, nullptr);
+		EXPECT_EQ(std::vector<int>(method->argument_metadata.begin(), method->argument_metadata.end()), c.arguments);
+		EXPECT_EQ(static_cast<int>(method->return_metadata), c.result);
+	}
+}
+
 } // namespace
 } // namespace qm::test

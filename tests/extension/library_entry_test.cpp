@@ -124,6 +124,11 @@ TEST(LibraryEntry, ASecondEntryCallOnlyRefillsTheRecord) {
 TEST(LibraryEntry, ShutdownUnregistersEveryClassLastRegisteredFirst) {
 	host::Host library(options_with());
 	ASSERT_TRUE(library.start());
+	// An editor build also brings the editor level up and takes it down
+	// first: the classes of the scene level stay until their own level goes.
+	library.initialize_level(GDEXTENSION_INITIALIZATION_EDITOR);
+	library.deinitialize_level(GDEXTENSION_INITIALIZATION_EDITOR);
+	EXPECT_EQ(registered_names(), kClassOrder);
 	host::reset_call_counts();
 	library.deinitialize_level(GDEXTENSION_INITIALIZATION_SCENE);
 	EXPECT_TRUE(host::registered_classes().empty());

@@ -2,7 +2,9 @@
 
 #include "qm_host/calls.hpp"
 #include "qm_host/class_db.hpp"
+#include "qm_host/object_names.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/recording_script.hpp"
 #include "qm_host/requests.hpp"
 #include "qm_host/scene.hpp"
 #include "qm_host/variant_text.hpp"
@@ -45,6 +47,21 @@ TEST_F(Lifecycle, OnlyTheLevelTheLibraryAsksForRegistersAnything) {
 	}
 	EXPECT_TRUE(host.call_entry());
 	EXPECT_TRUE(host.stop().clean());
+}
+
+TEST_F(Lifecycle, AStartedEngineCountsItsFramesFromZero) {
+	{
+		Host host(fake_library());
+		ASSERT_TRUE(host.start()) << host.load_error();
+		process_frame(0.5);
+		process_frame(0.5);
+		EXPECT_EQ(process_frames(), 2u);
+		EXPECT_TRUE(host.stop().clean());
+	}
+	Host again(fake_library());
+	ASSERT_TRUE(again.start()) << again.load_error();
+	EXPECT_EQ(process_frames(), 0u);
+	EXPECT_TRUE(again.stop().clean());
 }
 
 TEST_F(Lifecycle, ALeakedValueFailsTheShutdownCheck) {
@@ -229,6 +246,28 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 	}
 	const Json wrong = Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 4}})");
 	EXPECT_EQ(check_case(wrong).size(), 2u);
+	// Without "expect" a call may answer anything but an error or a message.
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2]})")), std::vector<std::string>{});
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": []})")).size(), 2u);
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": [], "path": "ptrcall"})")).size(), 1u);
+}
+
+TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
+	const int64_t unread = RecordingScript::unread_unexpected();
+	for (const char *line : {
+				 R"({"new": "Object", "id": "actor", "script": {"methods": {"act": [{"call": "FakeCodec.add", "args": [1, 2]}, {"call": "FakeCodec.warn", "args": []}, {"call": "FakeCodec.warn", "args": [], "expect": {"result": null, "warnings": ["a1"]}}]}}})",
+				 R"({"note": "What the body's requests push shows in the call's own answer too.", "on": "actor", "call": "act", "expect": {"result": null, "warnings": ["a1", "a1"]}})",
+		 }) {
+		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
+	}
+	EXPECT_EQ(RecordingScript::unread_unexpected(), unread + 1);
+	const Json record = answer_request(Json::parse(R"({"record": "actor"})"))["result"];
+	EXPECT_EQ(RecordingScript::unread_unexpected(), unread);
+	ASSERT_EQ(record.size(), 2u) << record.dump();
+	EXPECT_EQ(record[0], Json::parse(R"({"call": "act", "args": []})"));
+	EXPECT_EQ(record[1]["unexpected"], Json::parse(R"({"call": "FakeCodec.warn", "args": []})"));
+	EXPECT_EQ(record[1]["answer"]["warnings"], Json::parse(R"(["a1"])"));
+	release_named_objects();
 }
 
 TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
@@ -248,12 +287,26 @@ TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
 	register_extension_class(host_->library_token(), "FakeCodec", "RefCounted", GDExtensionClassCreationInfo6{});
 	register_extension_class(host_->library_token(), "Orphan", "NoSuchParent", GDExtensionClassCreationInfo6{});
 	register_extension_constant("FakeCodec", "", "NONE", 5, false);
+	const StringName add("add");
+	GDExtensionClassMethodInfo again{};
+	again.name = const_cast<StringName *>(&add);
+	register_extension_method("FakeCodec", again);
+	register_extension_method("Orphan", again);
 	EXPECT_EQ(messages().errors, (std::vector<std::string>{
 		"Attempt to register extension class 'FakeCodec', which appears to be already registered.",
 		"Attempt to register an extension class 'Orphan' using non-existing parent class 'NoSuchParent'.",
 		"Method/function failed.",
+		"Method already bound 'FakeCodec::add'.",
+		"Attempt to register extension method 'add' for unexisting class 'Orphan'.",
 	}));
 	EXPECT_EQ(find_extension_class("FakeCodec")->constants.size(), 2u);
+
+	clear_messages();
+	register_extension_class(host_->library_token(), "FakeChild", "FakeCodec", GDExtensionClassCreationInfo6{});
+	unregister_extension_class("FakeCodec");
+	EXPECT_EQ(messages().errors, std::vector<std::string>{"Attempt to unregister class 'FakeCodec' while other extension classes inherit from it."});
+	EXPECT_TRUE(find_extension_class("FakeCodec")->registered);
+	unregister_extension_class("FakeChild");
 }
 
 TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {

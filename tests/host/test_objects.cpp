@@ -1,6 +1,7 @@
 #include "engine_fixture.hpp"
 
 #include "qm_host/class_db.hpp"
+#include "qm_host/interface.hpp"
 
 #include <cstring>
 #include <set>
@@ -74,6 +75,39 @@ TEST_F(Objects, EngineStateTheTestsDriveIsVisibleThroughPtrcall) {
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Failed to retrieve non-existent singleton 'Nothing'."});
 }
 
+// The engine's method binds take the object as one of their class unchecked:
+// the stand-in reports a bind called on another object and leaves it alone.
+TEST_F(Objects, AMethodBindCalledOnAnObjectOfAnotherClassIsReportedAndNotMade) {
+	const StringName node("Node"), ref_counted("RefCounted");
+	GDExtensionObjectPtr plain = construct(&node);
+	auto *counted = static_cast<HostObject *>(construct(&ref_counted));
+	GDExtensionMethodBindPtr reference = bind("RefCounted", "reference", 2240911060);
+	uint8_t done = 7;
+	ptrcall(reference, plain, nullptr, &done);
+	EXPECT_EQ(done, 7);
+	ptrcall(reference, nullptr, nullptr, &done);
+	auto call = get_proc<GDExtensionInterfaceObjectMethodBindCall>("object_method_bind_call");
+	Slot<24> result;
+	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+	call(reference, plain, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
+	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
+	reinterpret_cast<Variant *>(&result)->~Variant();
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+	}));
+	clear_messages();
+	ptrcall(reference, counted, nullptr, &done);
+	EXPECT_EQ(done, 1);
+	EXPECT_EQ(counted->refcount, 2);
+	EXPECT_EQ(messages().errors, std::vector<std::string>{});
+	release_object(counted);
+	release_object(counted);
+	destroy(plain);
+}
+
 TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	static int freed = 0;
 	freed = 0;
@@ -87,9 +121,88 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	auto get_binding = get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding");
 	int token = 0;
 	EXPECT_EQ(get_binding(object, &token, nullptr), nullptr);
+	GDExtensionInstanceBindingCallbacks no_create = callbacks;
+	no_create.create_callback = nullptr;
+	EXPECT_EQ(get_binding(object, &token, &no_create), nullptr);
+	EXPECT_EQ(static_cast<HostObject *>(object)->bindings.size(), 0u);
 	EXPECT_EQ(get_binding(object, &token, &callbacks), reinterpret_cast<void *>(0x1234));
 	destroy(object);
 	EXPECT_EQ(freed, 1);
+}
+
+TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
+	interface_settings().version = EngineVersion{4, 7, 2};
+	GDExtensionGodotVersion2 version{};
+	get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
+	EXPECT_EQ(version.major, 4u);
+	EXPECT_EQ(version.minor, 7u);
+	EXPECT_EQ(version.patch, 2u);
+	EXPECT_EQ(version.hex, 0x040702u);
+	EXPECT_STREQ(version.string, "Godot Engine v4.7.2.stable.quillmere_host");
+}
+
+// As the engine's Ref: the slot takes a reference to the new object and
+// releases the one it held.
+TEST_F(Objects, ARefSlotSetToAnotherObjectReleasesTheOneItHeld) {
+	const StringName ref_counted("RefCounted");
+	auto *first = static_cast<HostObject *>(construct(&ref_counted));
+	auto *second = static_cast<HostObject *>(construct(&ref_counted));
+	auto set_object = get_proc<GDExtensionInterfaceRefSetObject>("ref_set_object");
+	auto get_object = get_proc<GDExtensionInterfaceRefGetObject>("ref_get_object");
+	HostObject *slot = nullptr;
+	set_object(&slot, first);
+	EXPECT_EQ(get_object(&slot), first);
+	EXPECT_EQ(first->refcount, 2);
+	set_object(&slot, first);
+	EXPECT_EQ(first->refcount, 2);
+	set_object(&slot, second);
+	EXPECT_EQ(get_object(&slot), second);
+	EXPECT_EQ(first->refcount, 1);
+	EXPECT_EQ(second->refcount, 2);
+	set_object(&slot, nullptr);
+	EXPECT_EQ(slot, nullptr);
+	EXPECT_EQ(second->refcount, 1);
+	release_object(first);
+	release_object(second);
+}
+
+TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {
+	register_extension_class(nullptr, "CountedThing", "RefCounted", GDExtensionClassCreationInfo6{});
+	const StringName node("Node"), counted("RefCounted"), thing("CountedThing"), unknown("Unknown");
+	auto set_instance = get_proc<GDExtensionInterfaceObjectSetInstance>("object_set_instance");
+	int instance = 0;
+	auto *plain = static_cast<HostObject *>(construct(&node));
+	set_instance(plain, &thing, &instance);
+	set_instance(plain, &unknown, &instance);
+	EXPECT_EQ(plain->extension, nullptr);
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{"Class 'CountedThing' does not extend 'Node'.", "Parameter \"extension\" is null."}));
+	auto *base = static_cast<HostObject *>(construct(&counted));
+	set_instance(base, &thing, &instance);
+	EXPECT_EQ(base->extension, find_extension_class("CountedThing"));
+	EXPECT_EQ(base->instance, &instance);
+	base->extension = nullptr; // the instance is the test's own
+	base->instance = nullptr;
+	destroy(plain);
+	release_object(base);
+}
+
+TEST_F(Objects, MemoryBlocksAreCountedAndPaddedOnesKeepTheirSizeInFront) {
+	auto alloc = get_proc<GDExtensionInterfaceMemAlloc2>("mem_alloc2");
+	auto release = get_proc<GDExtensionInterfaceMemFree2>("mem_free2");
+	for (const bool padded : { false, true }) {
+		SCOPED_TRACE(padded);
+		auto *block = static_cast<unsigned char *>(alloc(24, padded));
+		ASSERT_NE(block, nullptr);
+		EXPECT_EQ(live_values().memory_blocks, 1);
+		std::memset(block, 0xab, 24);
+		if (padded) {
+			size_t size = 0;
+			std::memcpy(&size, block - 16, sizeof(size));
+			EXPECT_EQ(size, 24u);
+		}
+		release(block, padded);
+		EXPECT_EQ(live_values().memory_blocks, 0);
+	}
 }
 
 TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {

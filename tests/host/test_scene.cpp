@@ -9,7 +9,7 @@ namespace qm::host::testing {
 namespace {
 
 // Runs the lines in order; each must answer its "expect" (or, without
-// one, no error). The objects they made are released at the end.
+// one, no error and no message). The objects they made are released at the end.
 class Scene : public EngineTest {
 protected:
 	void TearDown() override {
@@ -25,6 +25,32 @@ protected:
 		}
 	}
 };
+
+// A request's answer is as expected when it is what "expect" says, with the
+// message lists it leaves out empty; without "expect", when it is neither
+// an error nor carries a message.
+TEST(AnswerIsExpected, ALineWithoutExpectAllowsNoErrorAndNoMessage) {
+	const struct {
+		const char *request;
+		const char *answer;
+		bool expected;
+	} cases[] = {
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": [], "errors": []})", true },
+		{ R"({"on": "a"})", R"({"result": 1})", true },
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": ["w"], "errors": []})", false },
+		{ R"({"on": "a"})", R"({"result": 1, "warnings": [], "errors": ["e"]})", false },
+		{ R"({"on": "a"})", R"({"error": "x"})", false },
+		{ R"({"on": "a"})", R"({"call_error": "x", "interface_calls": 0})", false },
+		{ R"({"on": "a", "expect": {"result": 1, "warnings": ["w"]}})", R"({"result": 1, "warnings": ["w"], "errors": [], "interface_calls": 3})", true },
+		{ R"({"on": "a", "expect": {"result": 1}})", R"({"result": 1, "warnings": ["w"], "errors": []})", false },
+		{ R"({"on": "a", "expect": {"result": 1}})", R"({"result": 1, "warnings": [], "errors": ["e"]})", false },
+		{ R"({"on": "a", "expect": {"result": 1, "interface_calls": 2}})", R"({"result": 1, "interface_calls": 3})", false },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.request) + " answered " + c.answer);
+		EXPECT_EQ(answer_is_expected(Json::parse(c.request), Json::parse(c.answer)), c.expected);
+	}
+}
 
 TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
 	run({
@@ -59,6 +85,8 @@ TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
 		R"({"note": "Unknown names: set is ignored, get reads null, call fails.", "on": "view", "call": "set", "args": ["_other", 3]})",
 		R"({"on": "view", "call": "get", "args": ["_other"], "expect": {"result": null}})",
 		R"({"on": "view", "call": "_missing", "expect": {"call_error": "Invalid call. Nonexistent function '_missing' in base 'Node2D'."}})",
+		R"({"on": "view", "call": "is_class", "expect": {"call_error": "Invalid call to function 'is_class' in base 'Node2D'. Expected 1 argument(s)."}})",
+		R"({"on": "view", "call": "is_class", "args": ["Node", 1], "expect": {"call_error": "Invalid call to function 'is_class' in base 'Node2D'. Expected 1 argument(s)."}})",
 		R"({"note": "The table's own sets are the script's own code: not recorded.", "on": "view", "set": {"_frame": 4}})",
 		R"({"on": "view", "call": "get", "args": ["_frame"], "expect": {"result": 4}})",
 		R"({"record": "view", "expect": {"result": [{"call": "_hook", "args": [1.5, {"$float": "inf"}]}, {"set": "_frame", "value": 3}]}})",

@@ -110,7 +110,10 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 	}
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
-	EXPECT_EQ(messages().errors, std::vector<std::string>{"Getting Variant conversion function with invalid type"});
+	EXPECT_EQ(to(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
+	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_VARIANT_MAX), nullptr);
+	EXPECT_EQ(to(GDEXTENSION_VARIANT_TYPE_VARIANT_MAX), nullptr);
+	EXPECT_EQ(messages().errors, std::vector<std::string>(4, "Getting Variant conversion function with invalid type"));
 }
 
 TEST_F(Variants, FloatsBecomeIntsAsTheEnginesProcessorConvertsThem) {
@@ -262,6 +265,47 @@ TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
 	EXPECT_NE(object_from_id(id), nullptr);
 	get_proc<GDExtensionInterfaceVariantDestroy>("variant_destroy")(&held);
 	EXPECT_EQ(object_from_id(id), nullptr);
+}
+
+// The object conversion takes a Variant that holds an object (a null one
+// too); any other Variant is the library's misuse, which the stand-in reports
+// before it gives null.
+TEST_F(Variants, OnlyAVariantHoldingAnObjectConvertsToAnObjectQuietly) {
+	auto to = get_proc<GDExtensionInterfaceGetVariantToTypeConstructor>("get_variant_to_type_constructor");
+	HostObject *object = make_object(*find_engine_class("Object"));
+	const struct {
+		const char *name;
+		Variant value;
+		HostObject *expected;
+		const char *error;
+	} cases[] = {
+		{ "an object", Variant(object), object, nullptr },
+		{ "a null object", Variant(static_cast<HostObject *>(nullptr)), nullptr, nullptr },
+		{ "nil", Variant(), nullptr, "A Variant of type Nil was converted as an object; the object conversion takes only a Variant that holds one." },
+		{ "an int", Variant(int64_t(1)), nullptr, "A Variant of type int was converted as an object; the object conversion takes only a Variant that holds one." },
+		{ "a text", Variant("view"), nullptr, "A Variant of type String was converted as an object; the object conversion takes only a Variant that holds one." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		clear_messages();
+		HostObject *converted = c.expected == nullptr ? object : nullptr; // not the answer
+		to(GDEXTENSION_VARIANT_TYPE_OBJECT)(&converted, const_cast<Variant *>(&c.value));
+		EXPECT_EQ(converted, c.expected);
+		EXPECT_EQ(messages().errors, c.error ? std::vector<std::string>{ c.error } : std::vector<std::string>{});
+	}
+	destroy_object(object);
+}
+
+TEST_F(Variants, CallingAMethodOnANullObjectIsAnError) {
+	auto call = get_proc<GDExtensionInterfaceVariantCall>("variant_call");
+	Variant null_object(static_cast<HostObject *>(nullptr));
+	const StringName method("get_class");
+	Slot<24> result;
+	GDExtensionCallError error{GDEXTENSION_CALL_OK, 0, 0};
+	call(&null_object, &method, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
+	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
+	reinterpret_cast<Variant *>(&result)->~Variant();
 }
 
 TEST_F(Variants, PushWarningJoinsTheTextOfEveryArgument) {

@@ -81,6 +81,7 @@ Json LibraryTest::call_json(const std::string &class_name, const std::string &me
 std::string LibraryTest::refusal_warning(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
 	const host::CallOutcome outcome = call(class_name, method, args);
 	EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
+	EXPECT_EQ(outcome.errors, std::vector<std::string>{}) << class_name << "." << method << " printed errors";
 	if (outcome.result.type() == GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY && !bytes_of(outcome.result).empty()) {
 		EXPECT_TRUE(outcome.warnings.empty());
 		return "";
@@ -105,6 +106,7 @@ std::string LibraryTest::refusal_reason(const std::string &class_name, const std
 Bytes LibraryTest::encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args) {
 	const host::CallOutcome outcome = call(class_name, method, args);
 	EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front();
+	EXPECT_EQ(outcome.errors, std::vector<std::string>{}) << class_name << "." << method << " printed errors";
 	EXPECT_EQ(outcome.result.type(), GDEXTENSION_VARIANT_TYPE_PACKED_BYTE_ARRAY);
 	const Bytes bytes = bytes_of(outcome.result);
 	EXPECT_FALSE(bytes.empty()) << class_name << "." << method << " gave no bytes";

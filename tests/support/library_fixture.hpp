@@ -71,12 +71,13 @@ protected:
 	Json call_json(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// The warning that an encoder pushed when it refused (the call then gives
 	// no bytes and pushes exactly one warning); empty when the call gave bytes
-	// and pushed nothing.
+	// and pushed nothing. Either way it prints no error.
 	std::string refusal_warning(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// The refusal's reason: its warning without "wire encode refused: "
 	// (a warning without that prefix fails the test); empty as above.
 	std::string refusal_reason(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
-	// The bytes of an encoder's call that must succeed: bytes given, no warning.
+	// The bytes of an encoder's call that must succeed: bytes given, no
+	// warning, no error.
 	Bytes encoded(const std::string &class_name, const std::string &method, const std::vector<Variant> &args);
 	// The result of the class's decode of the payload.
 	Json decoded(const std::string &class_name, const Bytes &payload);

@@ -33,6 +33,10 @@ public:
 	// {"unexpected": request, "answer": answer} for a request of a method's
 	// body whose answer was an error or differed from its "expect".
 	Json take_record();
+	// How many "unexpected" entries have been noted and not yet taken by
+	// take_record, on every script so far (one whose object was freed first
+	// keeps its entries untaken).
+	static int64_t unread_unexpected();
 
 private:
 	Variant *find(const std::string &p_name);

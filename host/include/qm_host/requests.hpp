@@ -25,11 +25,13 @@ Json describe_classes();
 
 // Runs a case and compares its answer with its "expect": a static method
 // call through the Variant call and through ptrcall (or only the path the
-// case names), any other request once; a request without "expect" must not
-// answer with an error. Returns the failures.
+// case names), any other request once; a request without "expect" must
+// answer without an error, a warning or an error message. Returns the
+// failures.
 std::vector<std::string> check_case(const Json &p_case);
 // Whether an answer is what the request's "expect" says (message lists that
-// it leaves out must be empty), or, without "expect", no error.
+// it leaves out must be empty), or, without "expect", no error and no
+// message.
 bool answer_is_expected(const Json &p_request, const Json &p_answer);
 
 } // namespace qm::host
