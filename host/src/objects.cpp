@@ -110,6 +110,14 @@ void release_object(HostObject *p_object) {
 	}
 }
 
+void discard_object(HostObject *p_object) {
+	if (p_object->is_ref_counted()) {
+		release_object(p_object);
+	} else {
+		destroy_object(p_object);
+	}
+}
+
 HostObject &engine_singleton() {
 	static HostObject *engine = [] {
 		auto *object = new HostObject;

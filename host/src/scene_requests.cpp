@@ -43,12 +43,7 @@ Json create(const Json &p_request) {
 		try {
 			RecordingScript::attach(*object, p_request.at("script"));
 		} catch (...) {
-			// A refused script leaves no object behind.
-			if (object->is_ref_counted()) {
-				release_object(object);
-			} else {
-				destroy_object(object);
-			}
+			discard_object(object); // a refused script leaves no object behind
 			throw;
 		}
 	}

@@ -29,31 +29,12 @@ struct Utf8Lead {
 	int continuations = 0;
 	uint8_t first_low = 0x80;
 	uint8_t first_high = 0xbf;
-};
 
-// False for a byte that starts no well-formed sequence.
-bool utf8_lead(uint8_t p_lead, Utf8Lead &r_lead) {
-	if (p_lead <= 0x7f) {
-		r_lead = { 0 };
-	} else if (p_lead >= 0xc2 && p_lead <= 0xdf) {
-		r_lead = { 1 };
-	} else if (p_lead == 0xe0) {
-		r_lead = { 2, 0xa0, 0xbf }; // below: overlong forms
-	} else if (p_lead == 0xed) {
-		r_lead = { 2, 0x80, 0x9f }; // above: surrogates
-	} else if (p_lead >= 0xe1 && p_lead <= 0xef) {
-		r_lead = { 2 };
-	} else if (p_lead == 0xf0) {
-		r_lead = { 3, 0x90, 0xbf }; // below: overlong forms
-	} else if (p_lead >= 0xf1 && p_lead <= 0xf3) {
-		r_lead = { 3 };
-	} else if (p_lead == 0xf4) {
-		r_lead = { 3, 0x80, 0x8f }; // above: past U+10FFFF
-	} else {
-		return false;
+	// Whether p_byte may stand as continuation byte p_index (from 0).
+	bool continues_with(int p_index, uint8_t p_byte) const {
+		return p_index == 0 ? p_byte >= first_low && p_byte <= first_high : p_byte >= 0x80 && p_byte <= 0xbf;
 	}
-	return true;
-}
+};
 
 // The engine's reading of a lead byte: by its high bits alone, except that
 // the first continuation byte after e0, ed, f0 and f4 has a narrower range
@@ -70,6 +51,17 @@ bool engine_lead(uint8_t p_lead, Utf8Lead &r_lead) {
 		return false;
 	}
 	return true;
+}
+
+// False for a byte that starts no well-formed sequence: the engine's reading
+// without the leads that only start overlong forms (c0, c1) or code points
+// past U+10FFFF (f5..f7).
+bool utf8_lead(uint8_t p_lead, Utf8Lead &r_lead) {
+	if (p_lead <= 0x7f) {
+		r_lead = { 0 };
+		return true;
+	}
+	return p_lead != 0xc0 && p_lead != 0xc1 && p_lead <= 0xf4 && engine_lead(p_lead, r_lead);
 }
 
 // The bytes as the engine names them in its messages: "e2 82".
@@ -104,7 +96,7 @@ char32_t decode_one(const uint8_t *p_at, size_t p_left, size_t &r_taken, Utf8Dec
 			return kReplacement;
 		}
 		const uint8_t next = p_at[1];
-		if ((next & 0xc0) != 0x80) {
+		if (!form.continues_with(0, next)) {
 			report(r_out, "Byte " + hex(next) + " is not a correct continuation byte after " + hex(lead), false);
 			return kReplacement;
 		}
@@ -121,13 +113,11 @@ char32_t decode_one(const uint8_t *p_at, size_t p_left, size_t &r_taken, Utf8Dec
 	char32_t code = lead & (0x3f >> form.continuations);
 	for (int k = 1; k <= form.continuations; ++k) {
 		const uint8_t byte = size_t(k) < p_left ? p_at[k] : 0;
-		const uint8_t low = k == 1 ? form.first_low : 0x80;
-		const uint8_t high = k == 1 ? form.first_high : 0xbf;
 		if (byte == 0) {
 			report(r_out, "Missing " + hex_list(p_at, size_t(k)) + " UTF-8 continuation byte", true);
 			return kReplacement;
 		}
-		if (byte < low || byte > high) {
+		if (!form.continues_with(k - 1, byte)) {
 			report(r_out, "Byte " + hex(byte) + " is not a correct continuation byte after " + hex_list(p_at, size_t(k)), false);
 			r_taken = size_t(k);
 			return kReplacement;
@@ -221,9 +211,7 @@ bool find_utf8_flaw(std::string_view p_bytes, Utf8Flaw &r_flaw) {
 		}
 		size_t end = start + 1;
 		for (int k = 0; k < lead.continuations; ++k, ++end) {
-			const uint8_t low = k == 0 ? lead.first_low : 0x80;
-			const uint8_t high = k == 0 ? lead.first_high : 0xbf;
-			if (end >= p_bytes.size() || byte_at(end) < low || byte_at(end) > high) {
+			if (end >= p_bytes.size() || !lead.continues_with(k, byte_at(end))) {
 				r_flaw = { start, p_bytes.substr(start, end - start) };
 				return true;
 			}

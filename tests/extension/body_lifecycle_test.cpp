@@ -13,7 +13,6 @@
 #include "qm_host/interface.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/object_names.hpp"
-#include "qm_host/requests.hpp"
 
 namespace qm::test {
 namespace {
@@ -22,17 +21,7 @@ class BodyLifecycleTest : public LibraryTest {
 protected:
 	static void run(const std::vector<std::string> &requests) {
 		for (const std::string &request : requests) {
-			for (const std::string &failure : host::check_case(Json::parse(request))) {
-				ADD_FAILURE() << failure;
-			}
-		}
-	}
-
-	static void release(host::HostObject *object) {
-		if (object->is_ref_counted()) {
-			host::release_object(object);
-		} else {
-			host::destroy_object(object);
+			run_case(request);
 		}
 	}
 };
@@ -45,14 +34,14 @@ TEST_F(BodyLifecycleTest, TheEngineObjectReceivesThePostInitialisationNotificati
 		host::HostObject *asked = host::instantiate(class_name);
 		ASSERT_NE(asked, nullptr);
 		EXPECT_EQ(asked->postinitialize_notifications, 1);
-		release(asked);
+		host::discard_object(asked);
 		// The interface's construct call: the engine does not ask.
 		const host::StringName name(class_name);
 		auto *unasked = static_cast<host::HostObject *>(construct(&name));
 		ASSERT_NE(unasked, nullptr);
 		EXPECT_EQ(unasked->class_name(), class_name);
 		EXPECT_EQ(unasked->postinitialize_notifications, 0);
-		release(unasked);
+		host::discard_object(unasked);
 	}
 	EXPECT_TRUE(host::messages().errors.empty());
 }

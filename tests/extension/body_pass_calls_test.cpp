@@ -24,30 +24,24 @@ protected:
 		LibraryTest::TearDown();
 	}
 
-	static void run(const std::string &request) {
-		for (const std::string &failure : host::check_case(Json::parse(request))) {
-			ADD_FAILURE() << failure;
-		}
-	}
-
 	// A BodyFrames node in the tree stepping `count` plain bodies, each with
 	// a processing view that wears the material of the look it shows; the
 	// first pass samples where each view stands.
 	static void make_crowd(int count) {
-		run(R"({"new": "RefCounted", "id": "mat"})");
-		run(R"({"new": "RefCounted", "id": "tex"})");
-		run(R"({"new": "RefCounted", "id": "look", "script": {"properties": {"mask": {}, "sharp": {"$object": "mat"}}}})");
-		run(R"({"new": "BodyFrames", "id": "frames"})");
-		run(R"({"enter_tree": "frames"})");
+		run_case(R"({"new": "RefCounted", "id": "mat"})");
+		run_case(R"({"new": "RefCounted", "id": "tex"})");
+		run_case(R"({"new": "RefCounted", "id": "look", "script": {"properties": {"mask": {}, "sharp": {"$object": "mat"}}}})");
+		run_case(R"({"new": "BodyFrames", "id": "frames"})");
+		run_case(R"({"enter_tree": "frames"})");
 		for (int i = 0; i < count; ++i) {
 			const std::string view = "\"view" + std::to_string(i) + "\"";
 			const std::string body = "\"body" + std::to_string(i) + "\"";
-			run(R"({"new": "Node2D", "id": )" + view + R"(, "script": {"methods": ["_show_walk_frame", "_step_frame", "_stop_walk"], "properties": {"_frame_index": 0, "_frame_look": {"$object": "look"}, "_sprite_texture": {"$object": "tex"}, "_feet_correction": 0.0}}})");
-			run(R"({"on": )" + view + R"(, "set": {"material": {"$object": "mat"}, "processing": true}})");
-			run(R"({"new": "BodyStep", "id": )" + body + "}");
-			run(R"({"on": )" + body + R"(, "call": "attach", "args": [{"$object": )" + view + "}]}");
-			run(R"({"on": )" + body + R"(, "call": "set_plain", "args": [true]})");
-			run(R"({"on": "frames", "call": "add", "args": [{"$object": )" + body + "}]}");
+			run_case(R"({"new": "Node2D", "id": )" + view + R"(, "script": {"methods": ["_show_walk_frame", "_step_frame", "_stop_walk"], "properties": {"_frame_index": 0, "_frame_look": {"$object": "look"}, "_sprite_texture": {"$object": "tex"}, "_feet_correction": 0.0}}})");
+			run_case(R"({"on": )" + view + R"(, "set": {"material": {"$object": "mat"}, "processing": true}})");
+			run_case(R"({"new": "BodyStep", "id": )" + body + "}");
+			run_case(R"({"on": )" + body + R"(, "call": "attach", "args": [{"$object": )" + view + "}]}");
+			run_case(R"({"on": )" + body + R"(, "call": "set_plain", "args": [true]})");
+			run_case(R"({"on": "frames", "call": "add", "args": [{"$object": )" + body + "}]}");
 		}
 		host::process_frame(0.0);
 	}
@@ -61,14 +55,14 @@ protected:
 	// Every view moves to x; then a pass.
 	static void walk_to(int count, double x) {
 		for (int i = 0; i < count; ++i) {
-			run(R"({"on": "view)" + std::to_string(i) + R"(", "set": {"global_position": {"$vector2": [)" + std::to_string(x) + ", 0]}}}");
+			run_case(R"({"on": "view)" + std::to_string(i) + R"(", "set": {"global_position": {"$vector2": [)" + std::to_string(x) + ", 0]}}}");
 		}
 		host::process_frame(0.0);
 	}
 
 	static void each_body(int count, const std::string &call) {
 		for (int i = 0; i < count; ++i) {
-			run(R"({"on": "body)" + std::to_string(i) + R"(", )" + call + "}");
+			run_case(R"({"on": "body)" + std::to_string(i) + R"(", )" + call + "}");
 		}
 	}
 
@@ -78,7 +72,7 @@ protected:
 		before_pass();
 		const std::int64_t all = pass_calls();
 		for (int i = 1; i < count; ++i) {
-			run(R"({"on": "frames", "call": "remove", "args": [{"$object": "body)" + std::to_string(i) + R"("}]})");
+			run_case(R"({"on": "frames", "call": "remove", "args": [{"$object": "body)" + std::to_string(i) + R"("}]})");
 		}
 		before_pass();
 		const std::int64_t one = pass_calls();
@@ -97,7 +91,7 @@ TEST_F(BodyPassCallsTest, AStillPlainBodyCostsThreeCallsAPass) {
 	const auto [pass, per_body] = pass_and_body_calls(3, [] {});
 	EXPECT_EQ(pass, 3);
 	EXPECT_EQ(per_body, 3);
-	run(R"({"on": "body0", "call": "last_path", "expect": {"result": 1}})");
+	run_case(R"({"on": "body0", "call": "last_path", "expect": {"result": 1}})");
 }
 
 // A walking body whose every frame change is restored from the kept cache,
@@ -124,22 +118,22 @@ TEST_F(BodyPassCallsTest, AWalkingBodyRestoredFromItsKeptFramesCostsTwentyTwoCal
 	each_body(kBodies, R"("call": "set_walk_shape", "args": [4, {"$int32s": [0, 100, 100, 100]}, 300.0, 0])");
 	each_body(kBodies, R"("call": "start_walk", "args": [30.0])");
 	walk_to(kBodies, x += 10.0); // the first restoring pass finds the methods it uses
-	run(R"({"on": "body0", "call": "last_path", "expect": {"result": 3}})");
+	run_case(R"({"on": "body0", "call": "last_path", "expect": {"result": 3}})");
 	for (int i = 0; i < kBodies; ++i) {
-		run(R"({"record": "view)" + std::to_string(i) + R"("})");
+		run_case(R"({"record": "view)" + std::to_string(i) + R"("})");
 	}
 
 	const auto move_views = [&] {
 		x += 10.0;
 		for (int i = 0; i < kBodies; ++i) {
-			run(R"({"on": "view)" + std::to_string(i) + R"(", "set": {"global_position": {"$vector2": [)" + std::to_string(x) + ", 0]}}}");
+			run_case(R"({"on": "view)" + std::to_string(i) + R"(", "set": {"global_position": {"$vector2": [)" + std::to_string(x) + ", 0]}}}");
 		}
 	};
 	const auto [pass, per_body] = pass_and_body_calls(kBodies, move_views);
 	EXPECT_EQ(pass, 3);
 	EXPECT_EQ(per_body, 22);
-	run(R"({"on": "body0", "call": "last_path", "expect": {"result": 3}})");
-	run(R"({"on": "view0", "get": ["redraw_requests"], "expect": {"result": {"redraw_requests": 3}}})");
+	run_case(R"({"on": "body0", "call": "last_path", "expect": {"result": 3}})");
+	run_case(R"({"on": "view0", "get": ["redraw_requests"], "expect": {"result": {"redraw_requests": 3}}})");
 	const Json record = host::answer_request(Json::parse(R"({"record": "view0"})"))["result"];
 	ASSERT_EQ(record.size(), 8u) << record.dump();
 	for (const Json &entry : record) {

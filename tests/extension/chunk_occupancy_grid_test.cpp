@@ -91,13 +91,8 @@ Grid reference_grid(const ChunkFields &chunk) {
 	if (chunk.tile_flags) {
 		const std::size_t count = std::min<std::size_t>(chunk.tile_flags->size(), 1024);
 		for (std::size_t i = 0; i < count; ++i) {
-			if (((*chunk.tile_flags)[i] & 1) == 0) {
-				continue;
-			}
-			for (int y = 0; y < 32; ++y) {
-				for (int x = 0; x < 32; ++x) {
-					grid.cell(static_cast<int>(i % 32) * 32 + x, static_cast<int>(i / 32) * 32 + y);
-				}
+			if (((*chunk.tile_flags)[i] & 1) != 0) {
+				grid.tile(i);
 			}
 		}
 	}
@@ -278,7 +273,6 @@ TEST_F(ChunkOccupancyGridTest, RandomObjectsDrawAsTheirCellsDo) {
 	const int widths[] = { 1, 7, 8, 16, 24, 56, 63, 64, 65, 72, 100, 127, 128, 136, 200 };
 	for (int round = 0; round < 40; ++round) {
 		std::vector<ChunkObjectFields> list;
-		Grid expected;
 		for (int i = 0; i < 12; ++i) {
 			const int width = pick(0, 2) == 0 ? pick(1, 200) : widths[pick(0, std::size(widths) - 1)];
 			const int height = pick(1, 70);
@@ -293,10 +287,10 @@ TEST_F(ChunkOccupancyGridTest, RandomObjectsDrawAsTheirCellsDo) {
 			const auto dx = static_cast<std::int16_t>(pick(-1100 / step, 1100 / step) * step - tile_x * 32 % step);
 			const auto dy = static_cast<std::int16_t>(pick(-80, 80));
 			list.push_back({ tile_x, tile_y, dx, dy, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), mask });
-			expected.mask(tile_x * 32L + dx, tile_y * 32L + dy, width, height, mask);
 		}
 		SCOPED_TRACE("round " + std::to_string(round));
-		ASSERT_EQ(first_difference(build_bits(chunk_payload(objects(list))), expected.bytes()), "");
+		const ChunkFields chunk = objects(list);
+		ASSERT_EQ(first_difference(build_bits(chunk_payload(chunk)), reference_grid(chunk).bytes()), "");
 	}
 }
 

@@ -16,14 +16,6 @@ class ClassRegistrationTest : public LibraryTest {
 protected:
 	// The classes that scripts can create instances of.
 	static constexpr const char *kInstantiable[] = { "BodyStep", "BodyFrames" };
-
-	static void free_instance(host::HostObject *object) {
-		if (object->is_ref_counted()) {
-			host::release_object(object);
-		} else {
-			host::destroy_object(object);
-		}
-	}
 };
 
 TEST_F(ClassRegistrationTest, ClassesHaveTheirParentsAndAbstractFlags) {
@@ -82,7 +74,7 @@ TEST_F(ClassRegistrationTest, InstancesShowTheirClassAndIdAndHaveNoProperties) {
 		EXPECT_FALSE(host::set_property(*object, "anything", Variant(std::int64_t(1))));
 		EXPECT_TRUE(host::property_list(*object).empty());
 		host::send_notification(*object, 12345, false);
-		free_instance(object);
+		host::discard_object(object);
 	}
 	EXPECT_TRUE(host::messages().errors.empty());
 }
@@ -108,7 +100,7 @@ TEST_F(ClassRegistrationTest, InstancesRevertNothingAndLeavePropertyDescriptions
 			EXPECT_TRUE(validated == description) << "validated as " << validated.type << " " << validated.name << " " << validated.class_name << " "
 												  << validated.hint << " " << validated.hint_string << " " << validated.usage;
 		}
-		free_instance(object);
+		host::discard_object(object);
 	}
 	EXPECT_TRUE(host::messages().errors.empty());
 }

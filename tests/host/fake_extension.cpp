@@ -78,19 +78,30 @@ void free_thing(void *, GDExtensionClassInstancePtr p_instance) {
 	delete static_cast<Thing *>(p_instance);
 }
 
+// Whether a call has p_expected arguments, all of type p_type; otherwise
+// the call's error says what is wrong, as the engine's bound methods do.
+bool arguments_fit(const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionInt p_expected, GDExtensionVariantType p_type, GDExtensionCallError *r_error) {
+	if (p_count != p_expected) {
+		r_error->error = p_count < p_expected ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS;
+		r_error->expected = static_cast<int32_t>(p_expected);
+		return false;
+	}
+	for (GDExtensionInt i = 0; i < p_count; ++i) {
+		if (variant_get_type(p_args[i]) != p_type) {
+			*r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, static_cast<int32_t>(i), p_type};
+			return false;
+		}
+	}
+	return true;
+}
+
 // add(a: int, b: int) -> int
 void add_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
-	if (p_count != 2) {
-		r_error->error = p_count < 2 ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS;
-		r_error->expected = 2;
+	if (!arguments_fit(p_args, p_count, 2, GDEXTENSION_VARIANT_TYPE_INT, r_error)) {
 		return;
 	}
 	int64_t values[2];
 	for (int i = 0; i < 2; ++i) {
-		if (variant_get_type(p_args[i]) != GDEXTENSION_VARIANT_TYPE_INT) {
-			*r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, i, GDEXTENSION_VARIANT_TYPE_INT};
-			return;
-		}
 		get_variant_to_type_constructor(GDEXTENSION_VARIANT_TYPE_INT)(&values[i], const_cast<GDExtensionVariantPtr>(p_args[i]));
 	}
 	int64_t sum = values[0] + values[1];
@@ -106,13 +117,7 @@ void add_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstType
 
 // half(value: float) -> float
 void half_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
-	if (p_count != 1) {
-		r_error->error = p_count < 1 ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS;
-		r_error->expected = 1;
-		return;
-	}
-	if (variant_get_type(p_args[0]) != GDEXTENSION_VARIANT_TYPE_FLOAT) {
-		*r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, GDEXTENSION_VARIANT_TYPE_FLOAT};
+	if (!arguments_fit(p_args, p_count, 1, GDEXTENSION_VARIANT_TYPE_FLOAT, r_error)) {
 		return;
 	}
 	double value = 0;
@@ -127,13 +132,7 @@ void half_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstTyp
 
 // echo(value: Dictionary) -> Dictionary
 void echo_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
-	if (p_count != 1) {
-		r_error->error = p_count < 1 ? GDEXTENSION_CALL_ERROR_TOO_FEW_ARGUMENTS : GDEXTENSION_CALL_ERROR_TOO_MANY_ARGUMENTS;
-		r_error->expected = 1;
-		return;
-	}
-	if (variant_get_type(p_args[0]) != GDEXTENSION_VARIANT_TYPE_DICTIONARY) {
-		*r_error = GDExtensionCallError{GDEXTENSION_CALL_ERROR_INVALID_ARGUMENT, 0, GDEXTENSION_VARIANT_TYPE_DICTIONARY};
+	if (!arguments_fit(p_args, p_count, 1, GDEXTENSION_VARIANT_TYPE_DICTIONARY, r_error)) {
 		return;
 	}
 	variant_new_copy(r_return, p_args[0]);

@@ -1,5 +1,6 @@
 #include "library_fixture.hpp"
 
+#include "qm_host/requests.hpp"
 
 namespace qm::test {
 
@@ -142,6 +143,12 @@ std::vector<std::string> LibraryTest::routed_keys(const std::string &class_name,
 		keys.push_back(item.key());
 	}
 	return keys;
+}
+
+void LibraryTest::run_case(const std::string &request) {
+	for (const std::string &failure : host::check_case(Json::parse(request))) {
+		ADD_FAILURE() << failure;
+	}
 }
 
 } // namespace qm::test

@@ -88,6 +88,9 @@ protected:
 	void expect_routes(const std::string &class_name, const std::vector<RouteCase> &cases);
 	// The keys, in order, of the class's route_frame result for the frame.
 	std::vector<std::string> routed_keys(const std::string &class_name, std::int64_t channel, std::span<const std::uint8_t> payload);
+	// Runs one request as a line of a case table (its "expect", or without
+	// one no error and no message); each failure fails the test.
+	static void run_case(const std::string &request);
 
 	std::unique_ptr<host::Host> host_;
 };

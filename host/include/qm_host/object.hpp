@@ -76,6 +76,9 @@ std::vector<HostObject *> live_objects(); // in id order; engine singletons excl
 // Variant reference counting for RefCounted objects.
 void retain_object(HostObject *p_object);
 void release_object(HostObject *p_object); // frees at zero
+// Lets go of an object its maker owns: a RefCounted one drops the maker's
+// reference (freed at zero), any other is freed.
+void discard_object(HostObject *p_object);
 
 // The engine's own singleton objects (not counted as leaks).
 HostObject &engine_singleton();
