@@ -90,6 +90,10 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 	const std::vector<LineCase> cases = {
 		{"a byte that is not UTF-8 in a text", "{\"call\": \"FakeCodec.add\", \"x\": \"\xff\"}", R"j({"error":"not UTF-8: at byte offset 32, ff is not a UTF-8 character"})j"},
 		{"bytes that are not UTF-8", std::string("\xfe\xff\x00\x01", 4), R"j({"error":"not UTF-8: at byte offset 0, fe is not a UTF-8 character"})j"},
+		{"an overlong lead byte", "\"\xc1\xbf\"", R"j({"error":"not UTF-8: at byte offset 1, c1 is not a UTF-8 character"})j"},
+		{"a lead byte past U+10FFFF", "\"\xf5\x80\x80\x80\"", R"j({"error":"not UTF-8: at byte offset 1, f5 is not a UTF-8 character"})j"},
+		{"a lead byte where the third byte belongs", "\"\xe2\x82\xc0\x80\"", R"j({"error":"not UTF-8: at byte offset 1, e2 82 is not a UTF-8 character"})j"},
+		{"U+10FFFF, well formed", "\"\xf4\x8f\xbf\xbf", R"j({"error":"not JSON: unreadable at byte 6 (a request is one JSON object in UTF-8 on one line)"})j"},
 		{"a stray continuation byte", "{\"x\": \"a\x80\"}", R"j({"error":"not UTF-8: at byte offset 8, 80 is not a UTF-8 character"})j"},
 		{"a sequence cut short by a quote", "{\"x\": \"\xe2\x82\"}", R"j({"error":"not UTF-8: at byte offset 7, e2 82 is not a UTF-8 character"})j"},
 		{"a sequence cut short by the end of the line", "{\"x\": 1} \xf0\x9f\x90", R"j({"error":"not UTF-8: at byte offset 9, f0 9f 90 is not a UTF-8 character"})j"},

@@ -166,6 +166,7 @@ TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
 	};
 	const std::vector<Case> cases = {
 		{"echo", {}, CallPath::Variant, "Invalid call to function 'echo' in base 'FakeCodec'. Expected 1 argument(s)."},
+		{"add", {Variant(1)}, CallPath::Variant, "Invalid call to function 'add' in base 'FakeCodec'. Expected 2 argument(s)."},
 		{"echo", {Variant(1)}, CallPath::Variant, "Invalid type in function 'echo' in base 'FakeCodec'. Cannot convert argument 1 from int to Dictionary."},
 		{"nothing", {}, CallPath::Variant, "Invalid call. Nonexistent function 'nothing' in base 'FakeCodec'."},
 		{"echo", {}, CallPath::Ptr, "Too few arguments for \"echo()\" call. Expected at least 1 but received 0."},

@@ -58,6 +58,8 @@ TEST_F(Utf8Strings, DecodeAsTheEngineDoesAtEveryBoundaryAndOnMalformedInput) {
 		{"two bytes, a NUL for the second", std::string("\xc3\0x", 3), bad, {kIrregular + "Byte 0 is not a correct continuation byte after c3"}},
 		{"three bytes, cut short", "x\xe2\x82", U"x\ufffd\ufffd", {kReplaced + "Missing e2 82 UTF-8 continuation byte", bad_lead("82")}},
 		{"three bytes, a wrong third", "\xe2\x82(", U"\ufffd(", {kIrregular + "Byte 28 is not a correct continuation byte after e2 82"}},
+		{"two bytes, a lead byte for the second", "\xc3\xc0", bad + bad, {kIrregular + "Byte c0 is not a correct continuation byte after c3", kReplaced + "Missing c0 UTF-8 continuation byte"}},
+		{"three bytes, a lead byte for the third", "\xe2\x82\xc0", bad + bad, {kIrregular + "Byte c0 is not a correct continuation byte after e2 82", kReplaced + "Missing c0 UTF-8 continuation byte"}},
 		{"four bytes, a wrong fourth", "\xf0\x9f\x98(", U"\ufffd(", {kIrregular + "Byte 28 is not a correct continuation byte after f0 9f 98"}},
 		{"four bytes, cut short", "\xf0\x9f\x98", bad + bad + bad,
 				{kReplaced + "Missing f0 9f 98 UTF-8 continuation byte", bad_lead("9f"), bad_lead("98")}},
