@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,18 +64,21 @@ std::vector<unsigned> numbers_of(const std::string &unit, const std::string &nam
 	return numbers;
 }
 
-// The key that a generated unit's tables assemble: the initialiser's steps,
-// written out again; nothing when the unit lacks a table.
-std::optional<Key> key_of_tables(const std::string &unit) {
+// Checks the generated unit at `path`: its tables assemble the key of `hex`
+// (the initialiser's steps, written out again), each index map visits every
+// table slot once with a coefficient other than 1 and an addend other than 0,
+// and the multiplier is above 1.
+void expect_tables_of_key(const std::string &path, const std::string &hex) {
+	const std::string unit = read_text(path);
 	const std::vector<unsigned> a = numbers_of(unit, "sealed_pack_table_a");
 	const std::vector<unsigned> b = numbers_of(unit, "sealed_pack_table_b");
 	const std::vector<unsigned> c = numbers_of(unit, "sealed_pack_table_c");
 	const std::vector<unsigned> m = numbers_of(unit, "sealed_pack_multiplier");
 	const std::vector<unsigned> map_b = numbers_of(unit, "sealed_pack_map_b");
 	const std::vector<unsigned> map_c = numbers_of(unit, "sealed_pack_map_c");
-	if (a.size() != 32 || b.size() != 32 || c.size() != 32 || m.size() != 1 || map_b.size() != 2 || map_c.size() != 2) {
-		return std::nullopt;
-	}
+	ASSERT_TRUE(a.size() == 32 && b.size() == 32 && c.size() == 32 && m.size() == 1 && map_b.size() == 2 && map_c.size() == 2)
+			<< "the generated unit lacks a table";
+
 	Key key{};
 	for (unsigned i = 0; i < 32; i++) {
 		const unsigned s = (a[i] * m[0] + b[(map_b[0] * i + map_b[1]) % 32]) % 256;
@@ -82,7 +86,18 @@ std::optional<Key> key_of_tables(const std::string &unit) {
 		const unsigned n = i % 8;
 		key[i] = uint8_t(s ^ (((t << n) | (t >> ((8 - n) % 8))) & 0xFF));
 	}
-	return key;
+	EXPECT_TRUE(key == key_from_hex(hex)) << "the tables assemble another key";
+
+	for (const std::vector<unsigned> *map : { &map_b, &map_c }) {
+		std::set<unsigned> slots;
+		for (unsigned i = 0; i < 32; i++) {
+			slots.insert(((*map)[0] * i + (*map)[1]) % 32);
+		}
+		EXPECT_EQ(slots.size(), 32u) << "an index map with coefficient " << (*map)[0] << " leaves table slots out";
+		EXPECT_NE((*map)[0], 1u);
+		EXPECT_NE((*map)[1], 0u);
+	}
+	EXPECT_GT(m[0], 1u);
 }
 
 // A program run with the free inspector loaded, and its report.
@@ -170,9 +185,7 @@ TEST_F(TablesGenerator, TakesExactly64HexDigitsFollowedByLineEndsAndSpaces) {
 		if (c.taken) {
 			EXPECT_EQ(r.exit_code, 0) << r.err;
 			EXPECT_EQ(r.err, "");
-			const std::optional<Key> key = key_of_tables(read_text(out));
-			ASSERT_TRUE(key.has_value()) << "the generated unit lacks a table";
-			EXPECT_TRUE(*key == key_from_hex(c.content->substr(0, 64))) << "the tables assemble another key";
+			expect_tables_of_key(out, c.content->substr(0, 64));
 		} else {
 			EXPECT_EQ(r.exit_code, 1);
 			EXPECT_EQ(r.err, generator + kRefusal);
@@ -234,7 +247,7 @@ TEST(FreedKey, GeneratorFreesNoBlockHoldingTheKey) {
 			EXPECT_GT(r.inspected, 0) << "the inspector did not run";
 			EXPECT_EQ(r.found, std::vector<std::string>{});
 			if (c.exit_code == 0) {
-				EXPECT_TRUE(key_of_tables(read_text(out)) == key_from_hex(c.content.substr(0, 64)));
+				expect_tables_of_key(out, c.content.substr(0, 64));
 			}
 		}
 	}
