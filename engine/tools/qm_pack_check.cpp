@@ -9,6 +9,8 @@
 
 #include "pack_check.h"
 
+#include <cstdio>
+
 #ifdef WINDOWS_ENABLED
 #include "core/string/ustring.h"
 

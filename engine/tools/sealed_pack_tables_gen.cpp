@@ -2,17 +2,25 @@
 //
 //   sealed_pack_tables_gen KEY_FILE OUTPUT_CPP
 //
-// KEY_FILE holds the key as 64 hex digits. The output defines three random
-// 32-byte tables, a multiplier and two index maps from which the start-up
-// initialiser reassembles the key; no table holds the key itself. The key is
-// never written anywhere else and never printed.
+// KEY_FILE holds the key as 64 hex digits (line ends and spaces may follow).
+// The output defines three random 32-byte tables, a multiplier and two index
+// maps from which the start-up initialiser reassembles the key; no table holds
+// the key itself. The key is never written anywhere else and never printed,
+// and every copy of it in this program's memory is wiped before that memory
+// is freed.
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -43,14 +51,37 @@ unsigned map(const uint8_t p[2], unsigned i) {
 }
 
 // Same steps as the runtime's initialiser.
-Bytes32 assemble(const Tables &t) {
-	Bytes32 key{};
+void assemble(const Tables &t, Bytes32 &key) {
 	for (unsigned i = 0; i < 32; i++) {
 		const uint8_t s = uint8_t(t.a[i] * t.multiplier + t.b[map(t.map_b, i)]);
 		key[i] = uint8_t(s ^ rotate_left(t.c[map(t.map_c, i)], i % 8));
 	}
-	return key;
 }
+
+// Zeroes n bytes at p through a volatile pointer: the compiler must keep
+// every store, even into memory that is freed or goes out of scope right
+// after (a plain memset there may be dropped as a dead store).
+void wipe(void *p, size_t n) {
+	volatile unsigned char *bytes = static_cast<volatile unsigned char *>(p);
+	for (size_t i = 0; i < n; i++) {
+		bytes[i] = 0;
+	}
+}
+
+// Every copy of the key this program makes, in one block of its own that is
+// wiped before it is freed: the key file is read straight into it (no stream
+// buffer ever holds the text), and the key is assembled into it again from
+// the tables to check them.
+struct KeyMaterial {
+	char text[64]; // the file's first 64 characters: the key's hex digits
+	char rest[256]; // what follows them, a piece at a time
+	Bytes32 key;
+	Bytes32 check;
+
+	~KeyMaterial() {
+		wipe(this, sizeof(*this));
+	}
+};
 
 bool read_random(uint8_t *dst, size_t n) {
 	FILE *f = fopen("/dev/urandom", "rb");
@@ -75,25 +106,50 @@ int hex_value(char c) {
 	return -1;
 }
 
-bool read_key(const char *path, Bytes32 &key) {
-	std::ifstream in(path, std::ios::binary);
-	if (!in) {
+// Reads until n bytes are in or the file ends; the count read, or -1 on an
+// error.
+ssize_t read_fully(int fd, char *dst, size_t n) {
+	size_t got = 0;
+	while (got < n) {
+		const ssize_t r = read(fd, dst + got, n - got);
+		if (r < 0 && errno == EINTR) {
+			continue;
+		}
+		if (r < 0) {
+			return -1;
+		}
+		if (r == 0) {
+			break;
+		}
+		got += size_t(r);
+	}
+	return ssize_t(got);
+}
+
+// The key file holds 64 hex digits, then nothing but line ends and spaces.
+bool read_key(const char *path, KeyMaterial &m) {
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
 		return false;
 	}
-	std::stringstream ss;
-	ss << in.rdbuf();
-	std::string text = ss.str();
-	while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-		text.pop_back();
-	}
-	bool ok = text.size() == 64;
+	bool ok = read_fully(fd, m.text, sizeof(m.text)) == ssize_t(sizeof(m.text));
 	for (size_t i = 0; ok && i < 32; i++) {
-		const int hi = hex_value(text[2 * i]);
-		const int lo = hex_value(text[2 * i + 1]);
+		const int hi = hex_value(m.text[2 * i]);
+		const int lo = hex_value(m.text[2 * i + 1]);
 		ok = hi >= 0 && lo >= 0;
-		key[i] = uint8_t(ok ? hi * 16 + lo : 0);
+		m.key[i] = uint8_t(ok ? hi * 16 + lo : 0);
 	}
-	std::fill(text.begin(), text.end(), '\0');
+	while (ok) {
+		const ssize_t n = read_fully(fd, m.rest, sizeof(m.rest));
+		ok = n >= 0;
+		for (ssize_t i = 0; ok && i < n; i++) {
+			ok = m.rest[i] == '\n' || m.rest[i] == '\r' || m.rest[i] == ' ';
+		}
+		if (n < ssize_t(sizeof(m.rest))) {
+			break;
+		}
+	}
+	close(fd);
 	return ok;
 }
 
@@ -103,7 +159,8 @@ uint8_t pick_coefficient(uint8_t r) {
 	return uint8_t(3 + 2 * (r % 15)); // 3, 5, ..., 31
 }
 
-bool make_tables(const Bytes32 &key, Tables &t) {
+// check: scratch space for the key assembled from the tables.
+bool make_tables(const Bytes32 &key, Tables &t, Bytes32 &check) {
 	for (int attempt = 0; attempt < 16; attempt++) {
 		uint8_t r[8];
 		if (!read_random(t.a.data(), 32) || !read_random(t.b.data(), 32) || !read_random(r, sizeof(r))) {
@@ -121,7 +178,8 @@ bool make_tables(const Bytes32 &key, Tables &t) {
 			t.c[map(t.map_c, i)] = rotate_right(uint8_t(key[i] ^ s), i % 8);
 		}
 
-		if (assemble(t) == key && t.a != key && t.b != key && t.c != key) {
+		assemble(t, check);
+		if (check == key && t.a != key && t.b != key && t.c != key) {
 			return true;
 		}
 	}
@@ -146,15 +204,16 @@ int main(int argc, char **argv) {
 		return 2;
 	}
 
-	Bytes32 key{};
-	if (!read_key(argv[1], key)) {
+	// Wiped and freed by its destructor, on every way out.
+	std::unique_ptr<KeyMaterial> material = std::make_unique<KeyMaterial>();
+	if (!read_key(argv[1], *material)) {
 		fprintf(stderr, "%s: the key file must hold exactly 64 hex digits\n", argv[0]);
 		return 1;
 	}
 
 	Tables t;
-	const bool made = make_tables(key, t);
-	key.fill(0);
+	const bool made = make_tables(material->key, t, material->check);
+	material.reset();
 	if (!made) {
 		fprintf(stderr, "%s: could not derive the key tables\n", argv[0]);
 		return 1;

@@ -7,6 +7,7 @@
 #include "core/typedefs.h"
 
 #include <string>
+#include <utility>
 
 class CharString {
 	std::string data;

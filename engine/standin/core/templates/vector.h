@@ -16,6 +16,7 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #define VECTOR_STANDIN_UNSET_BYTE 0xCD

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 	close();
 	path = p_path;

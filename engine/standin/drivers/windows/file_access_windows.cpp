@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
