@@ -106,6 +106,9 @@ TEST_F(PackCheckTool, CatWritesAnEntryAsTheEngineReadsIt) {
 	SealedPackWriter w = tool_writer(written);
 	w.add("large.bin", bytes_of(large));
 	w.add("large_sealed.bin", bytes_of(large.substr(0, 70001)), true);
+	// Two records of one path: the runtime's start-up keeps the first.
+	w.add("res://a.txt", bytes_of("first"));
+	w.add("a.txt", bytes_of("second"));
 	const std::string pack = dir.write("game.pck", w.build());
 
 	struct Case {
@@ -113,7 +116,7 @@ TEST_F(PackCheckTool, CatWritesAnEntryAsTheEngineReadsIt) {
 		std::string content;
 	};
 	for (const Case &c : { Case{ "res://project.binary", "config_version=5" }, Case{ "scripts/main.gdc", "extends Node\n" }, Case{ "res://scripts/main.gdc", "extends Node\n" }, Case{ "a/c.txt", "see" },
-				 Case{ "large.bin", large }, Case{ "large_sealed.bin", large.substr(0, 70001) } }) {
+				 Case{ "large.bin", large }, Case{ "large_sealed.bin", large.substr(0, 70001) }, Case{ "a.txt", "first" } }) {
 		SCOPED_TRACE(c.path);
 		const ToolRun r = run({ pack, "--cat", c.path });
 		EXPECT_EQ(r.exit_code, 0) << r.err;

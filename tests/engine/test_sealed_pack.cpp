@@ -73,7 +73,9 @@ TEST_F(SealedPackTest, ReadsEveryRecordInDirectoryOrder) {
 	w.edit_records = [&](std::vector<DirectoryRecord> &records, uint64_t) { written = records; };
 	const std::string path = write_pack(w.build());
 
+	// What the list held before is replaced, not added to.
 	Vector<SealedPackEntry> entries;
+	entries.push_back(sentinel_entry());
 	ASSERT_TRUE(read_directory(path, entries));
 	ASSERT_EQ(entries.size(), int64_t(written.size()));
 	for (size_t i = 0; i < written.size(); i++) {
@@ -330,6 +332,64 @@ TEST_F(SealedPackTest, SharedPathFollowsReplaceFiles) {
 		ASSERT_EQ(fresh.add_pack(string_of(second_path), c.replace_files, 0), OK);
 		EXPECT_EQ(read_through_engine("res://shared.txt"), c.expected);
 		EXPECT_EQ(read_through_engine("res://only_first.txt"), "1");
+	}
+}
+
+// A pack's path is opened as any file is read, the registry first: a path
+// the registry serves is read from the pack that holds it, not from a file
+// of that name.
+struct RegistryFirstCase {
+	const char *name;
+	// The path offered once the host pack is loaded; dir holds both packs.
+	std::function<std::string(const TempDir &dir)> offered;
+	// What the host pack holds at that path.
+	std::function<Bytes()> served;
+	bool accepted;
+};
+
+SealedPackWriter inner_writer() {
+	SealedPackWriter w;
+	w.key = kKey;
+	w.add("res://dlc/level.txt", bytes_of("level two"));
+	w.add("res://dlc/script.gdc", bytes_of("extends Node2D\n"), true);
+	return w;
+}
+
+const RegistryFirstCase kRegistryFirst[] = {
+	{ "a pack stored in a loaded pack loads from it",
+			[](const TempDir &) { return std::string("res://dlc/inner.pck"); },
+			[] { return inner_writer().build(); }, true },
+	// Beside the host pack a valid pack lies at the offered path; the entry
+	// of that path is what counts.
+	{ "a path the registry serves with no pack is refused though a pack lies there",
+			[](const TempDir &dir) { return dir.path("inner.pck"); },
+			[] { return bytes_of("an entry of this name, but no pack"); }, false },
+};
+
+TEST_F(SealedPackTest, PackPathIsReadThroughTheRegistryFirst) {
+	for (const RegistryFirstCase &c : kRegistryFirst) {
+		SCOPED_TRACE(c.name);
+		PackedData fresh;
+		const std::string offered = c.offered(dir);
+		write_pack(inner_writer().build(), "inner.pck");
+		SealedPackWriter w;
+		w.key = kKey;
+		w.add("res://project.binary", bytes_of("config_version=5"));
+		w.add(offered, c.served());
+		const std::string host = write_pack(w.build(), "host.pck");
+		ASSERT_EQ(fresh.add_pack(string_of(host), false, 0), OK);
+
+		EXPECT_EQ(fresh.add_pack(string_of(offered), false, 0), c.accepted ? OK : ERR_FILE_UNRECOGNIZED);
+		if (c.accepted) {
+			EXPECT_EQ(fresh.get_file_count(), 4);
+			EXPECT_EQ(read_through_engine("res://dlc/level.txt"), "level two");
+			EXPECT_EQ(read_through_engine("res://dlc/script.gdc"), "extends Node2D\n");
+		} else {
+			EXPECT_EQ(fresh.get_file_count(), 2);
+			EXPECT_FALSE(fresh.has_path("res://dlc/level.txt"));
+		}
+		EXPECT_EQ(read_through_engine("res://project.binary"), "config_version=5");
+		EXPECT_TRUE(output.errors.empty());
 	}
 }
 

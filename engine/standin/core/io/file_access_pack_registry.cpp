@@ -93,8 +93,10 @@ Ref<FileAccess> PackedSourcePCK::get_file(const String &p_path, PackedData::Pack
 
 FileAccessPack::FileAccessPack(const String &p_path, const PackedData::PackedFile &p_file) :
 		pf(p_file) {
+	// The pack is reopened as any file is read, the registry first, so a pack
+	// that was itself loaded from inside another pack is found there.
 	Error err = OK;
-	Ref<FileAccess> base = FileAccess::open(pf.pack, FileAccess::READ | FileAccess::SKIP_PACK, &err);
+	Ref<FileAccess> base = FileAccess::open(pf.pack, FileAccess::READ, &err);
 	ERR_FAIL_COND_MSG(base.is_null(), vformat("Can't open pack-referenced file \"%s\" from pack \"%s\" due to error \"%s\".", p_path, pf.pack, error_names[err]));
 
 	base->seek(pf.offset);
