@@ -58,11 +58,32 @@ TEST(Qmhost, AnswersOneLinePerRequest) {
 			"{\"result\":null,\"warnings\":[\"a1\"],\"errors\":[],\"interface_calls\":14}\n");
 }
 
-TEST(Qmhost, ARefusedLoadPrintsTheReasonAndAnswersNothing) {
-	const QmhostRun run = run_qmhost("--engine-version 4.6.9", "{\"classes\": true}\n");
-	EXPECT_NE(run.status, 0);
-	EXPECT_EQ(run.out, "");
-	EXPECT_NE(run.err.find("engine too old"), std::string::npos) << run.err;
+TEST(Qmhost, ARefusedLoadPrintsWhatTheEntryPrintedItsErrorsThenTheLoadErrorAndAnswersNothing) {
+	struct Case {
+		const char *name;
+		std::string options;
+		std::string printed; // standard error, whole
+	};
+	const std::string refused = "GDExtension initialization function 'quillmere_native_init' returned an error.\n";
+	const std::string no_printer = "ERROR: Unable to load GDExtension interface function print_error().\n";
+	const std::string missing = "/nonexistent/libnothing.so";
+	const std::vector<Case> cases = {
+		{"an error the entry printed", "--engine-version 4.6.9", "engine too old\n" + refused},
+		{"a line the entry wrote for want of the error printer", "--withhold print_error", no_printer + refused},
+		// The entry looks up print_error first: it shows only when both are withheld.
+		{"two withheld functions, the printer first", "--withhold print_error --withhold get_godot_version2", no_printer + refused},
+		{"two withheld functions, the printer last", "--withhold get_godot_version2 --withhold print_error", no_printer + refused},
+		{"a withheld function reported through the printer", "--withhold variant_destroy", "Unable to load GDExtension interface function variant_destroy()\n" + refused},
+		{"the 4.0 interface", "--legacy-interface", "Cannot load a GDExtension built for Godot 4.1+ in Godot 4.0.\n" + refused},
+		{"a library that does not open", "--library " + missing, "Cannot open library " + missing + ": " + missing + ": cannot open shared object file: No such file or directory\n"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const QmhostRun run = run_qmhost(c.options, "{\"classes\": true}\n");
+		EXPECT_EQ(run.status, 1);
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err, c.printed);
+	}
 }
 
 TEST(Qmhost, ALeakFailsTheRunAfterTheAnswers) {
@@ -190,7 +211,15 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"load\": {\"withhold\": [5]}}\n"
 			"{\"load\": {\"withhold\": \"print_error\"}}\n"
 			"{\"load\": {\"legacy_interface\": 1}}\n"
-			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n");
+			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n"
+			"{\"new\": \"FakeNode\", \"id\": \"node\"}\n"
+			"{\"new\": \"FakeThing\", \"id\": \"thing\"}\n"
+			"{\"load\": {}}\n"
+			"{\"load\": {\"engine_version\": \"4.7.0-beta\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.7x\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.6\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.7\"}}\n"
+			"{\"new\": \"FakeNode\", \"id\": \"left\"}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
 			"{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n"
@@ -209,7 +238,19 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
 			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
 			"{\"error\":\"\\\"legacy_interface\\\" needs true or false\"}\n"
-			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
+			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
+			"{\"id\":\"node\",\"result\":{\"$object\":\"node\"},\"warnings\":[],\"errors\":[]}\n"
+			"{\"id\":\"thing\",\"result\":{\"$object\":\"thing\"},\"warnings\":[],\"errors\":[]}\n"
+			// The named objects are the scene's, released before the check.
+			"{\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
+			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
+			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
+			"{\"result\":{\"unloaded\":[],\"loaded\":false,"
+			"\"load_error\":\"GDExtension initialization function 'quillmere_native_init' returned an error.\",\"output\":\"\"},"
+			"\"warnings\":[],\"errors\":[\"engine too old\"]}\n"
+			"{\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
+			// Left named at the end: released before the final check too.
+			"{\"id\":\"left\",\"result\":{\"$object\":\"left\"},\"warnings\":[],\"errors\":[]}\n");
 }
 
 TEST(Qmhost, HelpListsEveryOption) {
@@ -234,6 +275,7 @@ TEST(Qmhost, ACommandLineItCannotReadStopsItBeforeLoading) {
 		{"a value missing at the end", "--engine-version", "qmhost: unknown or incomplete option --engine-version\n"},
 		{"an empty library path", "--library ''", "qmhost: --library needs a path\n"},
 		{"an engine version that is not X.Y.Z", "--engine-version 4.x", "qmhost: --engine-version needs X.Y.Z\n"},
+		{"an engine version with a suffix", "--engine-version 4.7.0rc", "qmhost: --engine-version needs X.Y.Z\n"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

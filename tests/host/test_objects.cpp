@@ -232,5 +232,41 @@ TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {
 	EXPECT_FALSE(head[0] == 4 && head[1] == 0);
 }
 
+TEST(EngineVersionText, IsTwoOrThreeRunsOfDigitsAndNothingMore) {
+	struct Case {
+		const char *text;
+		bool read;
+		EngineVersion version; // what a read text gives
+	};
+	const std::vector<Case> cases = {
+		{"4.7.2", true, {4, 7, 2}},
+		{"4.6", true, {4, 6, 0}},
+		{"10.20.30", true, {10, 20, 30}},
+		{"4294967295.0.1", true, {4294967295u, 0, 1}},
+		{"4294967296.0", false, {}},
+		{"4.7.0-beta", false, {}},
+		{"4.7x", false, {}},
+		{"4.7.0rc", false, {}},
+		{"4.7.0.1", false, {}},
+		{"4.7.", false, {}},
+		{"4..7", false, {}},
+		{"4", false, {}},
+		{"", false, {}},
+		{" 4.7", false, {}},
+		{"4. 7", false, {}},
+		{"+4.7", false, {}},
+		{"4.-7", false, {}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		EngineVersion version{9, 9, 9};
+		EXPECT_EQ(parse_engine_version(c.text, version), c.read);
+		const EngineVersion expected = c.read ? c.version : EngineVersion{9, 9, 9};
+		EXPECT_EQ(version.major, expected.major);
+		EXPECT_EQ(version.minor, expected.minor);
+		EXPECT_EQ(version.patch, expected.patch);
+	}
+}
+
 } // namespace
 } // namespace qm::host::testing
