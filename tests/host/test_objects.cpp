@@ -131,14 +131,26 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 }
 
 TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
-	interface_settings().version = EngineVersion{4, 7, 2};
-	GDExtensionGodotVersion2 version{};
-	get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
-	EXPECT_EQ(version.major, 4u);
-	EXPECT_EQ(version.minor, 7u);
-	EXPECT_EQ(version.patch, 2u);
-	EXPECT_EQ(version.hex, 0x040702u);
-	EXPECT_STREQ(version.string, "Godot Engine v4.7.2.stable.quillmere_host");
+	struct Case {
+		EngineVersion parts;
+		uint32_t hex;
+		const char *text; // as the engine writes it: no patch when it is 0
+	};
+	const Case cases[] = {
+		{{4, 7, 2}, 0x040702u, "Godot Engine v4.7.2.stable.quillmere_host"},
+		{{4, 7, 0}, 0x040700u, "Godot Engine v4.7.stable.quillmere_host"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		interface_settings().version = c.parts;
+		GDExtensionGodotVersion2 version{};
+		get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
+		EXPECT_EQ(version.major, c.parts.major);
+		EXPECT_EQ(version.minor, c.parts.minor);
+		EXPECT_EQ(version.patch, c.parts.patch);
+		EXPECT_EQ(version.hex, c.hex);
+		EXPECT_STREQ(version.string, c.text);
+	}
 }
 
 // As the engine's Ref: the slot takes a reference to the new object and
