@@ -276,10 +276,14 @@ TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
 }
 
 TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
-	const StringName look("look");
+	// Two instance methods, one of them const.
+	const StringName look("look"), poke("poke");
 	GDExtensionClassMethodInfo instance_method{};
 	instance_method.name = const_cast<StringName *>(&look);
 	instance_method.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL | GDEXTENSION_METHOD_FLAG_CONST;
+	register_extension_method("FakeThing", instance_method);
+	instance_method.name = const_cast<StringName *>(&poke);
+	instance_method.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL;
 	register_extension_method("FakeThing", instance_method);
 	const Json classes = describe_classes();
 	ASSERT_EQ(classes.size(), 3u);
@@ -291,7 +295,9 @@ TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
 		{"enum": "FakeCodec.Mode", "name": "NONE", "value": 0, "bitfield": false},
 		{"enum": "FakeCodec.Mode", "name": "PLAY", "value": 1, "bitfield": false}])"));
 	EXPECT_EQ(classes[1]["abstract"], false);
-	EXPECT_EQ(classes[1]["methods"][0], Json::parse(R"({"name": "look", "args": [], "static": false, "const": true})"));
+	EXPECT_EQ(classes[1]["methods"], Json::parse(R"([
+		{"name": "look", "args": [], "static": false, "const": true},
+		{"name": "poke", "args": [], "static": false, "const": false}])"));
 }
 
 TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
