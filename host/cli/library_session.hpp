@@ -1,8 +1,9 @@
 // The library that qmhost has loaded, and the driver's own request that
-// unloads it and loads it again: {"load": {}} with the command line's
-// options, or with others ({"engine_version": "4.6.9"},
-// {"withhold": ["print_error"]}, {"legacy_interface": true}), so that one
-// run can load, use, unload and load again, and see the entry refuse.
+// unloads it and loads it again: {"load": {}} into the standard engine (the
+// command line's library; its other options are not carried over), or into
+// another ({"engine_version": "4.6.9"}, {"withhold": ["print_error"]},
+// {"legacy_interface": true}), so that one run can load, use, unload and load
+// again, and see the entry refuse.
 #pragma once
 
 #include "qm_host/host.hpp"

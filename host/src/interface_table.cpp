@@ -4,7 +4,7 @@
 #include "interface_functions.hpp"
 #include "qm_host/interface.hpp"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -140,13 +140,35 @@ void legacy_print_error(const char *p_description, const char *p_function, const
 } // namespace
 
 bool parse_engine_version(const std::string &p_text, EngineVersion &r_version) {
-	unsigned major = 0, minor = 0, patch = 0;
-	int consumed = 0;
-	const int fields = std::sscanf(p_text.c_str(), "%u.%u%n.%u%n", &major, &minor, &consumed, &patch, &consumed);
-	if (fields < 2 || static_cast<size_t>(consumed) != p_text.size()) {
+	// Two or three runs of decimal digits joined by dots, and nothing else:
+	// no sign, no space, no suffix such as "-beta".
+	uint32_t parts[3] = {};
+	size_t count = 0;
+	size_t at = 0;
+	for (;;) {
+		if (count == 3 || at == p_text.size() || p_text[at] < '0' || p_text[at] > '9') {
+			return false;
+		}
+		uint64_t value = 0;
+		for (; at < p_text.size() && p_text[at] >= '0' && p_text[at] <= '9'; ++at) {
+			value = value * 10 + static_cast<uint64_t>(p_text[at] - '0');
+			if (value > UINT32_MAX) {
+				return false;
+			}
+		}
+		parts[count++] = static_cast<uint32_t>(value);
+		if (at == p_text.size()) {
+			break;
+		}
+		if (p_text[at] != '.') {
+			return false;
+		}
+		++at;
+	}
+	if (count < 2) {
 		return false;
 	}
-	r_version = EngineVersion{major, minor, fields == 3 ? patch : 0};
+	r_version = EngineVersion{parts[0], parts[1], parts[2]};
 	return true;
 }
 

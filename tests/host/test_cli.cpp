@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -58,11 +61,33 @@ TEST(Qmhost, AnswersOneLinePerRequest) {
 			"{\"result\":null,\"warnings\":[\"a1\"],\"errors\":[],\"interface_calls\":14}\n");
 }
 
-TEST(Qmhost, ARefusedLoadPrintsTheReasonAndAnswersNothing) {
-	const QmhostRun run = run_qmhost("--engine-version 4.6.9", "{\"classes\": true}\n");
-	EXPECT_NE(run.status, 0);
-	EXPECT_EQ(run.out, "");
-	EXPECT_NE(run.err.find("engine too old"), std::string::npos) << run.err;
+TEST(Qmhost, ARefusedLoadPrintsWhatTheEntryPrintedItsErrorsThenTheLoadErrorAndAnswersNothing) {
+	struct Case {
+		const char *name;
+		std::string options;
+		std::string printed; // standard error, whole
+	};
+	const std::string refused = "GDExtension initialization function 'quillmere_native_init' returned an error.\n";
+	const std::string no_printer = "ERROR: Unable to load GDExtension interface function print_error().\n";
+	const std::string missing = "/nonexistent/libnothing.so";
+	const std::vector<Case> cases = {
+		{"an error the entry printed", "--engine-version 4.6.9", "engine too old\n" + refused},
+		{"a line the entry wrote for want of the error printer", "--withhold print_error", no_printer + refused},
+		// The entry looks up print_error first: it shows only when both are withheld.
+		{"two withheld functions, the printer first", "--withhold print_error --withhold get_godot_version2", no_printer + refused},
+		{"two withheld functions, the printer last", "--withhold get_godot_version2 --withhold print_error", no_printer + refused},
+		{"a withheld function reported through the printer", "--withhold variant_destroy", "Unable to load GDExtension interface function variant_destroy()\n" + refused},
+		{"the 4.0 interface", "--legacy-interface", "Cannot load a GDExtension built for Godot 4.1+ in Godot 4.0.\n" + refused},
+		{"a library that does not open", "--library " + missing, "Cannot open library " + missing + ": " + missing + ": cannot open shared object file: No such file or directory\n"},
+		{"a library without the entry", "--library libm.so.6", "GDExtension entry point 'quillmere_native_init' not found in library libm.so.6.\n"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const QmhostRun run = run_qmhost(c.options, "{\"classes\": true}\n");
+		EXPECT_EQ(run.status, 1);
+		EXPECT_EQ(run.out, "");
+		EXPECT_EQ(run.err, c.printed);
+	}
 }
 
 TEST(Qmhost, ALeakFailsTheRunAfterTheAnswers) {
@@ -158,6 +183,8 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"a NUL byte in a text", std::string("{\"x\": \"a\0b\"}", 13), R"j({"error":"not JSON: unreadable at byte 9 (a request is one JSON object in UTF-8 on one line)"})j"},
 		{"a NUL byte alone", std::string(1, '\0'), R"j({"error":"not JSON: unreadable at byte 1 (a request is one JSON object in UTF-8 on one line)"})j"},
 		{"a NUL byte before bytes that are not UTF-8", std::string("{\"id\": \"a\", \"classes\": false}\0\xe8", 31), R"j({"error":"not UTF-8: at byte offset 30, e8 is not a UTF-8 character"})j"},
+		{"a field of the wrong type", "{\"new\": 5}", R"j({"error":"malformed request: a field holds the wrong type of value"})j"},
+		{"a field missing", "{\"frames\": 1}", R"j({"error":"malformed request: a field it needs is missing"})j"},
 	};
 	std::string input;
 	std::string expected;
@@ -190,7 +217,17 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"load\": {\"withhold\": [5]}}\n"
 			"{\"load\": {\"withhold\": \"print_error\"}}\n"
 			"{\"load\": {\"legacy_interface\": 1}}\n"
-			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n");
+			"{\"call\": \"FakeCodec.add\", \"args\": [2, 3]}\n"
+			"{\"new\": \"FakeNode\", \"id\": \"node\"}\n"
+			"{\"new\": \"FakeThing\", \"id\": \"thing\"}\n"
+			"{\"load\": {}}\n"
+			"{\"load\": {\"engine_version\": \"4.7.0-beta\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.7x\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.6\"}}\n"
+			"{\"load\": {\"engine_version\": \"4.7\"}}\n"
+			"{\"load\": {\"withhold\": [\"get_godot_version2\", \"print_error\", \"variant_destroy\"]}}\n"
+			"{\"load\": {}}\n"
+			"{\"new\": \"FakeNode\", \"id\": \"left\"}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_EQ(run.out,
 			"{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n"
@@ -209,7 +246,24 @@ TEST(Qmhost, ALoadRequestUnloadsChecksAndLoadsAgain) {
 			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
 			"{\"error\":\"\\\"withhold\\\" needs an array of interface function names\"}\n"
 			"{\"error\":\"\\\"legacy_interface\\\" needs true or false\"}\n"
-			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
+			"{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"
+			"{\"id\":\"node\",\"result\":{\"$object\":\"node\"},\"warnings\":[],\"errors\":[]}\n"
+			"{\"id\":\"thing\",\"result\":{\"$object\":\"thing\"},\"warnings\":[],\"errors\":[]}\n"
+			// The named objects are the scene's, released before the check.
+			"{\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
+			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
+			"{\"error\":\"\\\"engine_version\\\" needs a text X.Y.Z\"}\n"
+			"{\"result\":{\"unloaded\":[],\"loaded\":false,"
+			"\"load_error\":\"GDExtension initialization function 'quillmere_native_init' returned an error.\",\"output\":\"\"},"
+			"\"warnings\":[],\"errors\":[\"engine too old\"]}\n"
+			"{\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
+			// Every name withheld: the entry looks up print_error first.
+			"{\"result\":{\"unloaded\":[],\"loaded\":false,"
+			"\"load_error\":\"GDExtension initialization function 'quillmere_native_init' returned an error.\",\"output\":\"ERROR: Unable to load GDExtension interface function print_error().\\n\"},"
+			"\"warnings\":[],\"errors\":[]}\n"
+			"{\"result\":{\"unloaded\":[],\"loaded\":true,\"load_error\":\"\",\"output\":\"\"},\"warnings\":[],\"errors\":[]}\n"
+			// Left named at the end: released before the final check too.
+			"{\"id\":\"left\",\"result\":{\"$object\":\"left\"},\"warnings\":[],\"errors\":[]}\n");
 }
 
 TEST(Qmhost, HelpListsEveryOption) {
@@ -234,6 +288,7 @@ TEST(Qmhost, ACommandLineItCannotReadStopsItBeforeLoading) {
 		{"a value missing at the end", "--engine-version", "qmhost: unknown or incomplete option --engine-version\n"},
 		{"an empty library path", "--library ''", "qmhost: --library needs a path\n"},
 		{"an engine version that is not X.Y.Z", "--engine-version 4.x", "qmhost: --engine-version needs X.Y.Z\n"},
+		{"an engine version with a suffix", "--engine-version 4.7.0rc", "qmhost: --engine-version needs X.Y.Z\n"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -251,10 +306,18 @@ TEST(Qmhost, ACommandLineItCannotReadStopsItBeforeLoading) {
 TEST(Qmhost, PrintApiWithRequestsPipedInPrintsTheApiThenAnswers) {
 	const QmhostRun run = run_qmhost("--print-api", "{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n");
 	EXPECT_EQ(run.status, 0) << run.err;
-	const std::string answer = "{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n";
-	EXPECT_EQ(run.out.rfind("FakeCodec (RefCounted, abstract)\n", 0), 0u) << run.out;
-	ASSERT_GE(run.out.size(), answer.size());
-	EXPECT_EQ(run.out.substr(run.out.size() - answer.size()), answer) << run.out;
+	EXPECT_EQ(run.out,
+			"FakeCodec (RefCounted, abstract)\n"
+			"  static add(a, b)\n"
+			"  static echo(value)\n"
+			"  static half(value)\n"
+			"  static warn()\n"
+			"  static leak()\n"
+			"  const FakeCodec.Mode.NONE = 0\n"
+			"  const FakeCodec.Mode.PLAY = 1\n"
+			"FakeThing (RefCounted)\n"
+			"FakeNode (Node)\n"
+			"{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
 }
 
 TEST(Qmhost, EchoPutsEachNoteOrRequestBeforeItsAnswer) {
@@ -297,6 +360,8 @@ struct LayoutCase {
 	const char *name;
 	std::vector<std::string> libraries; // where copies of the library are put
 	std::string expected; // the one qmhost loads; empty: none is found
+	std::vector<std::string> directories = {}; // directories made besides
+	bool deep = false; // the layout lies deeper than 256 bytes of path
 };
 
 TEST(Qmhost, FindsItsLibraryRelativeToItselfWhenMoved) {
@@ -307,13 +372,22 @@ TEST(Qmhost, FindsItsLibraryRelativeToItselfWhenMoved) {
 		{"a moved addon's bin/", {"host/" + library}, "host/" + library},
 		{"beside qmhost before the build's", {"host/" + library, "extension/" + library}, "host/" + library},
 		{"nowhere", {}, ""},
+		{"a directory of the library's name beside qmhost", {"extension/" + library}, "extension/" + library, {"host/" + library}},
+		{"a path longer than 256 bytes", {"extension/" + library}, "extension/" + library, {}, true},
 	};
 	for (const LayoutCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		const fs::path root = fs::path(::testing::TempDir()) / ("qmhost_moved_" + std::to_string(::getpid()));
-		fs::remove_all(root);
+		const fs::path base = fs::path(::testing::TempDir()) / ("qmhost_moved_" + std::to_string(::getpid()));
+		fs::remove_all(base);
+		fs::path root = base;
+		for (int level = 0; c.deep && level < 5; ++level) {
+			root /= std::string(60, 'd');
+		}
 		fs::create_directories(root / "host");
 		fs::create_directories(root / "extension");
+		for (const std::string &directory : c.directories) {
+			fs::create_directories(root / directory);
+		}
 		fs::copy_file(QM_QMHOST, root / "host" / "qmhost");
 		for (const std::string &copy : c.libraries) {
 			fs::copy_file(QM_FAKE_EXTENSION, root / copy);
@@ -323,18 +397,18 @@ TEST(Qmhost, FindsItsLibraryRelativeToItselfWhenMoved) {
 		const QmhostRun help = run_program(qmhost, "--help", "");
 		const QmhostRun run = run_program(qmhost, "", "{\"call\": \"FakeCodec.add\", \"args\": [20, 22]}\n");
 		if (c.expected.empty()) {
-			EXPECT_NE(help.out.find("none found"), std::string::npos) << help.out;
+			const std::string looked = (root / "host" / library).string() + " or " + (root / "extension" / library).string();
+			EXPECT_NE(help.out.find("\n                          none found, the option is needed; looked for " + looked + "\n"), std::string::npos) << help.out;
 			EXPECT_EQ(run.status, 2);
-			for (const fs::path &looked : {root / "host" / library, root / "extension" / library}) {
-				EXPECT_NE(run.err.find(looked.string()), std::string::npos) << looked << " missing from:\n" << run.err;
-			}
+			const std::string problem = "qmhost: no library given (--library PATH), and none found at " + looked + "\n";
+			EXPECT_EQ(run.err.substr(0, problem.size()), problem);
 		} else {
 			const std::string expected = (root / c.expected).string();
 			EXPECT_NE(help.out.find("\n                          " + expected + "\n"), std::string::npos) << help.out;
 			EXPECT_EQ(run.status, 0) << run.err;
 			EXPECT_EQ(run.out, "{\"result\":42,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n");
 		}
-		fs::remove_all(root);
+		fs::remove_all(base);
 	}
 }
 
@@ -347,6 +421,60 @@ TEST(Qmhost, PrintApiAtATerminalDoesNotWaitForRequests) {
 	close(terminal);
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_NE(run.out.find("FakeCodec (RefCounted"), std::string::npos) << run.out;
+}
+
+// A program that drives qmhost request by request reads each answer before it
+// writes the next request, so each answer must leave qmhost as it is made.
+TEST(Qmhost, EachAnswerArrivesBeforeTheNextRequestIsWritten) {
+	int to_host[2];
+	int from_host[2];
+	ASSERT_EQ(pipe(to_host), 0);
+	ASSERT_EQ(pipe(from_host), 0);
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		dup2(to_host[0], STDIN_FILENO);
+		dup2(from_host[1], STDOUT_FILENO);
+		for (const int end : {to_host[0], to_host[1], from_host[0], from_host[1]}) {
+			close(end);
+		}
+		execl(QM_QMHOST, QM_QMHOST, "--library", QM_FAKE_EXTENSION, static_cast<char *>(nullptr));
+		_exit(127);
+	}
+	close(to_host[0]);
+	close(from_host[1]);
+	// The next answer line; empty when none comes within ten seconds.
+	const auto next_answer = [&]() {
+		std::string line;
+		char c = 0;
+		pollfd ready{from_host[0], POLLIN, 0};
+		while (poll(&ready, 1, 10000) == 1 && read(from_host[0], &c, 1) == 1) {
+			line += c;
+			if (c == '\n') {
+				return line;
+			}
+		}
+		return std::string();
+	};
+	const std::pair<std::string, std::string> exchanges[] = {
+		{"{\"call\": \"FakeCodec.add\", \"args\": [1, 2]}\n", "{\"result\":3,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"},
+		{"{\"call\": \"FakeCodec.add\", \"args\": [1, 4]}\n", "{\"result\":5,\"warnings\":[],\"errors\":[],\"interface_calls\":10}\n"},
+	};
+	for (const auto &[request, answer] : exchanges) {
+		ASSERT_EQ(write(to_host[1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
+		EXPECT_EQ(next_answer(), answer);
+	}
+	close(to_host[1]);
+	int status = 0;
+	const bool answered = !HasFailure();
+	if (!answered) {
+		kill(child, SIGKILL);
+	}
+	waitpid(child, &status, 0);
+	close(from_host[0]);
+	if (answered) {
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	}
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "qm_host/scene.hpp"
 #include "qm_host/variant_text.hpp"
 
+#include <cstdio>
+
 namespace qm::host::testing {
 namespace {
 
@@ -247,6 +249,8 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 	}
 	const Json wrong = Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2], "expect": {"result": 4}})");
 	EXPECT_EQ(check_case(wrong).size(), 2u);
+	// A refusal's text is the Variant path's; the ptrcall path need only refuse.
+	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.echo", "args": [], "expect": {"call_error": "another text"}})")).size(), 1u);
 	// Without "expect" a call may answer anything but an error or a message.
 	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2]})")), std::vector<std::string>{});
 	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": []})")).size(), 2u);
@@ -272,6 +276,15 @@ TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
 }
 
 TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
+	// Two instance methods, one of them const.
+	const StringName look("look"), poke("poke");
+	GDExtensionClassMethodInfo instance_method{};
+	instance_method.name = const_cast<StringName *>(&look);
+	instance_method.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL | GDEXTENSION_METHOD_FLAG_CONST;
+	register_extension_method("FakeThing", instance_method);
+	instance_method.name = const_cast<StringName *>(&poke);
+	instance_method.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL;
+	register_extension_method("FakeThing", instance_method);
 	const Json classes = describe_classes();
 	ASSERT_EQ(classes.size(), 3u);
 	EXPECT_EQ(classes[0]["name"], "FakeCodec");
@@ -282,6 +295,9 @@ TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
 		{"enum": "FakeCodec.Mode", "name": "NONE", "value": 0, "bitfield": false},
 		{"enum": "FakeCodec.Mode", "name": "PLAY", "value": 1, "bitfield": false}])"));
 	EXPECT_EQ(classes[1]["abstract"], false);
+	EXPECT_EQ(classes[1]["methods"], Json::parse(R"([
+		{"name": "look", "args": [], "static": false, "const": true},
+		{"name": "poke", "args": [], "static": false, "const": false}])"));
 }
 
 TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
@@ -316,9 +332,61 @@ TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {
 	EXPECT_EQ(call_count("variant_get_type"), 2);
 	EXPECT_EQ(call_count("variant_to.INT"), 2);
 	EXPECT_EQ(call_count("variant_new_copy"), 1);
+	EXPECT_EQ(call_counts(), (std::map<std::string, int64_t>{{"get_variant_from_type_constructor", 1}, {"get_variant_to_type_constructor", 2}, {"variant_destroy", 1},
+									 {"variant_from.INT", 1}, {"variant_get_type", 2}, {"variant_new_copy", 1}, {"variant_to.INT", 2}}));
 	reset_call_counts();
 	call_static("FakeCodec", "add", {Variant(1), Variant(2)}, CallPath::Ptr);
 	EXPECT_EQ(total_call_count(), 0);
+}
+
+// An entry linked into the test that asks for every level and notes the
+// order in which the host brings them up and takes them down; it prints a
+// line each time it is called.
+std::vector<std::string> &level_steps() {
+	static std::vector<std::string> steps;
+	return steps;
+}
+
+GDExtensionBool level_recording_entry(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr, GDExtensionInitialization *r_initialization) {
+	std::printf("entry called\n");
+	r_initialization->minimum_initialization_level = GDEXTENSION_INITIALIZATION_CORE;
+	r_initialization->initialize = [](void *, GDExtensionInitializationLevel p_level) { level_steps().push_back("up " + std::to_string(p_level)); };
+	r_initialization->deinitialize = [](void *, GDExtensionInitializationLevel p_level) { level_steps().push_back("down " + std::to_string(p_level)); };
+	return true;
+}
+
+TEST_F(Lifecycle, LevelsComeUpFromCoreAndGoDownInReverse) {
+	level_steps().clear();
+	HostOptions options;
+	options.entry = level_recording_entry;
+	Host host(options);
+	ASSERT_TRUE(host.start());
+	host.initialize_level(GDEXTENSION_INITIALIZATION_EDITOR);
+	EXPECT_TRUE(host.stop().clean());
+	// CORE 0, SERVERS 1, SCENE 2, EDITOR 3, as the engine steps through them.
+	EXPECT_EQ(level_steps(), (std::vector<std::string>{"up 0", "up 1", "up 2", "up 3", "down 3", "down 2", "down 1", "down 0"}));
+}
+
+// A library that destroys a String it never made (a slot destroyed twice, or
+// never constructed) leaves the count below zero, which fails the check as a
+// leak does.
+TEST_F(Lifecycle, AValueDestroyedThatWasNeverMadeFailsTheShutdownCheck) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.start());
+	Slot<8> never_made{};
+	get_proc<GDExtensionInterfaceVariantGetPtrDestructor>("variant_get_ptr_destructor")(GDEXTENSION_VARIANT_TYPE_STRING)(&never_made);
+	EXPECT_EQ(host.stop().problems, std::vector<std::string>{"leaked -1 String"});
+	live_values() = LiveValues{}; // the stray destroy was the point of this test
+}
+
+TEST_F(Lifecycle, WhatEveryEntryCallPrintsIsKept) {
+	HostOptions options;
+	options.entry = level_recording_entry;
+	Host host(options);
+	ASSERT_TRUE(host.start());
+	EXPECT_TRUE(host.call_entry());
+	EXPECT_EQ(host.entry_output(), "entry called\nentry called\n");
+	EXPECT_TRUE(host.stop().clean());
 }
 
 } // namespace

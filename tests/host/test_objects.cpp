@@ -131,14 +131,26 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 }
 
 TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
-	interface_settings().version = EngineVersion{4, 7, 2};
-	GDExtensionGodotVersion2 version{};
-	get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
-	EXPECT_EQ(version.major, 4u);
-	EXPECT_EQ(version.minor, 7u);
-	EXPECT_EQ(version.patch, 2u);
-	EXPECT_EQ(version.hex, 0x040702u);
-	EXPECT_STREQ(version.string, "Godot Engine v4.7.2.stable.quillmere_host");
+	struct Case {
+		EngineVersion parts;
+		uint32_t hex;
+		const char *text; // as the engine writes it: no patch when it is 0
+	};
+	const Case cases[] = {
+		{{4, 7, 2}, 0x040702u, "Godot Engine v4.7.2.stable.quillmere_host"},
+		{{4, 7, 0}, 0x040700u, "Godot Engine v4.7.stable.quillmere_host"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		interface_settings().version = c.parts;
+		GDExtensionGodotVersion2 version{};
+		get_proc<GDExtensionInterfaceGetGodotVersion2>("get_godot_version2")(&version);
+		EXPECT_EQ(version.major, c.parts.major);
+		EXPECT_EQ(version.minor, c.parts.minor);
+		EXPECT_EQ(version.patch, c.parts.patch);
+		EXPECT_EQ(version.hex, c.hex);
+		EXPECT_STREQ(version.string, c.text);
+	}
 }
 
 // As the engine's Ref: the slot takes a reference to the new object and
@@ -230,6 +242,42 @@ TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {
 	uint32_t head[2];
 	std::memcpy(head, reinterpret_cast<const void *>(&get_proc_address), sizeof(head));
 	EXPECT_FALSE(head[0] == 4 && head[1] == 0);
+}
+
+TEST(EngineVersionText, IsTwoOrThreeRunsOfDigitsAndNothingMore) {
+	struct Case {
+		const char *text;
+		bool read;
+		EngineVersion version; // what a read text gives
+	};
+	const std::vector<Case> cases = {
+		{"4.7.2", true, {4, 7, 2}},
+		{"4.6", true, {4, 6, 0}},
+		{"10.20.30", true, {10, 20, 30}},
+		{"4294967295.0.1", true, {4294967295u, 0, 1}},
+		{"4294967296.0", false, {}},
+		{"4.7.0-beta", false, {}},
+		{"4.7x", false, {}},
+		{"4.7.0rc", false, {}},
+		{"4.7.0.1", false, {}},
+		{"4.7.", false, {}},
+		{"4..7", false, {}},
+		{"4", false, {}},
+		{"", false, {}},
+		{" 4.7", false, {}},
+		{"4. 7", false, {}},
+		{"+4.7", false, {}},
+		{"4.-7", false, {}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		EngineVersion version{9, 9, 9};
+		EXPECT_EQ(parse_engine_version(c.text, version), c.read);
+		const EngineVersion expected = c.read ? c.version : EngineVersion{9, 9, 9};
+		EXPECT_EQ(version.major, expected.major);
+		EXPECT_EQ(version.minor, expected.minor);
+		EXPECT_EQ(version.patch, expected.patch);
+	}
 }
 
 } // namespace

@@ -29,6 +29,11 @@ TEST_F(Transcript, CallsAreRecordedOnlyWhenTheirArgumentsReadBackExactly) {
 	Array nested;
 	nested.push_back(Variant(1.5));
 	nested.push_back(Variant(StringName("n")));
+	Array pair;
+	pair.push_back(Variant(1));
+	pair.push_back(Variant(2));
+	Array pairs;
+	pairs.push_back(Variant(pair));
 	const std::vector<ArgumentCase> cases = {
 		{"an int", Variant(5), "5"},
 		{"a float with an integral value stays a float", Variant(5.0), "5.0"},
@@ -43,6 +48,7 @@ TEST_F(Transcript, CallsAreRecordedOnlyWhenTheirArgumentsReadBackExactly) {
 		{"the empty Callable", Variant(Callable()), R"({"$callable":null})"},
 		{"a null object", Variant(static_cast<HostObject *>(nullptr)), nullptr},
 		{"a text-keyed dictionary that reads back as a tag", Variant(dictionary_of(Variant("$bytes"), Variant("00"))), nullptr},
+		{"a text-keyed dictionary that reads back as other pairs", Variant(dictionary_of(Variant("$dict"), Variant(pairs))), nullptr},
 	};
 	for (const ArgumentCase &c : cases) {
 		const std::optional<Json> request = static_call_request("Codec", "encode", {Variant(1), c.value}, CallPath::Ptr);
@@ -85,6 +91,13 @@ TEST_F(Transcript, ATranscriptHoldsTheLoadsAndCallsInOrder) {
 			"{\"load\":{}}\n"
 			"{\"call\":\"FakeCodec.add\",\"args\":[1,2],\"path\":\"call\"}\n"
 			"{\"call\":\"FakeCodec.add\",\"args\":[3,4],\"path\":\"ptrcall\"}\n");
+	// A new transcript at the same path replaces the earlier one.
+	ASSERT_TRUE(start_transcript(path));
+	record_load(HostOptions{});
+	stop_transcript();
+	std::stringstream again;
+	again << std::ifstream(path).rdbuf();
+	EXPECT_EQ(again.str(), "{\"load\":{}}\n");
 }
 
 } // namespace
