@@ -163,6 +163,7 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"a bool key between String keys", echo_of("{\"$dict\": [[\"a\", 1], [true, 2], [\"b\", 3]]}"), R"j({"result":{"v":{"$dict":[["a",1],[true,2],["b",3]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
 		{"a vector key between String keys", echo_of("{\"$dict\": [[\"a\", 1], [{\"$vector2\": [1, 2]}, 2], [\"b\", 3]]}"), R"j({"result":{"v":{"$dict":[["a",1],[{"$vector2":[1.0,2.0]},2],["b",3]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
 		{"a name key is kept as the String of its text", echo_of("{\"$dict\": [[{\"$name\": \"n\"}, 1], [\"a\", 2]]}"), R"j({"result":{"v":{"n":1,"a":2}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"minus infinity, read and written", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"v\": {\"$float\": \"-inf\"}, \"w\": {\"$vector2\": [\"-inf\", \"inf\"]}}]}", R"j({"result":{"v":{"$float":"-inf"},"w":{"$vector2":["-inf","inf"]}},"warnings":[],"errors":[],"interface_calls":2})j"},
 	};
 	std::string input;
 	std::string expected;
