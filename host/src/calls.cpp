@@ -62,7 +62,18 @@ bool is_variant_parameter(const PropertyDescription &p_info) {
 	return p_info.type == GDEXTENSION_VARIANT_TYPE_NIL || (p_info.usage & kUsageNilIsVariant);
 }
 
-// What a typed script accepts for a parameter of a declared type.
+// An object argument of the parameter's class or one derived from it (a
+// null object too: a typed variable that holds none).
+bool object_fits(const PropertyDescription &p_info, const Variant &p_value) {
+	HostObject *object = p_value.object();
+	return object == nullptr || p_info.class_name.empty() || object->is_class(p_info.class_name);
+}
+
+// What a typed script's compiler accepts for a parameter of a declared type:
+// a value of that type or one the engine converts to it strictly (int to
+// float, float to int, bool to int, StringName to String, Array to a packed
+// array, ...); for an object parameter null, an object of the class, or one
+// of a base class, whose class is then left to the run.
 bool typed_script_accepts(const PropertyDescription &p_info, const Variant &p_value) {
 	if (is_variant_parameter(p_info)) {
 		return true;
@@ -75,12 +86,23 @@ bool typed_script_accepts(const PropertyDescription &p_info, const Variant &p_va
 		if (from != GDEXTENSION_VARIANT_TYPE_OBJECT) {
 			return false;
 		}
-		HostObject *object = p_value.object();
-		return object == nullptr || p_info.class_name.empty() || object->is_class(p_info.class_name);
+		return object_fits(p_info, p_value) || class_inherits(p_info.class_name, p_value.object()->class_name());
 	}
-	return from == p_info.type || (from == GDEXTENSION_VARIANT_TYPE_INT && p_info.type == GDEXTENSION_VARIANT_TYPE_FLOAT) ||
-			(from == GDEXTENSION_VARIANT_TYPE_STRING && p_info.type == GDEXTENSION_VARIANT_TYPE_STRING_NAME) ||
-			(from == GDEXTENSION_VARIANT_TYPE_STRING_NAME && p_info.type == GDEXTENSION_VARIANT_TYPE_STRING);
+	return can_convert_strict(from, p_info.type);
+}
+
+// Whether a typed script passes the argument as it is: a value of the
+// declared type itself. Only a call whose every argument is passed as it is
+// (and none left to its default) goes through ptrcall; any other typed call
+// is compiled as the untyped one, through the method's call function.
+bool passed_as_is(const PropertyDescription &p_info, const Variant &p_value) {
+	if (is_variant_parameter(p_info)) {
+		return false;
+	}
+	if (p_info.type == GDEXTENSION_VARIANT_TYPE_OBJECT) {
+		return p_value.type() == GDEXTENSION_VARIANT_TYPE_OBJECT && object_fits(p_info, p_value);
+	}
+	return p_value.type() == p_info.type;
 }
 
 bool returns_reference(const ExtensionMethod &p_method) {
@@ -157,7 +179,7 @@ std::string typed_call_refusal(const std::string &p_method, const std::vector<Pr
 	return {};
 }
 
-CallOutcome ptr_call_extension(const ExtensionMethod &p_method, void *p_instance, const std::vector<Variant> &p_args) {
+CallOutcome ptr_call_extension(const ExtensionMethod &p_method, void *p_instance, const std::string &p_base, const std::vector<Variant> &p_args) {
 	if (p_method.is_vararg() || p_method.ptrcall == nullptr) {
 		return refuse("Method \"" + p_method.name + "()\" cannot be called with typed arguments (no ptrcall).");
 	}
@@ -165,14 +187,19 @@ CallOutcome ptr_call_extension(const ExtensionMethod &p_method, void *p_instance
 	if (!refusal.empty()) {
 		return refuse(std::move(refusal));
 	}
+	bool as_is = p_args.size() == p_method.arguments.size();
+	for (size_t i = 0; as_is && i < p_args.size(); ++i) {
+		as_is = passed_as_is(p_method.arguments[i], p_args[i]);
+	}
+	if (!as_is) {
+		return variant_call_extension(p_method, p_instance, p_base, p_args);
+	}
 	Capture capture;
 	CallOutcome out;
 	std::vector<PtrValue> values;
-	values.reserve(p_method.arguments.size());
-	for (size_t i = 0; i < p_method.arguments.size(); ++i) {
-		const size_t first_default = p_method.arguments.size() - p_method.default_arguments.size();
-		const Variant &value = i < p_args.size() ? p_args[i] : p_method.default_arguments[i - first_default];
-		values.emplace_back(is_variant_parameter(p_method.arguments[i]) ? GDEXTENSION_VARIANT_TYPE_NIL : p_method.arguments[i].type, value);
+	values.reserve(p_args.size());
+	for (size_t i = 0; i < p_args.size(); ++i) {
+		values.emplace_back(p_method.arguments[i].type, p_args[i]);
 	}
 	std::vector<const void *> pointers;
 	for (PtrValue &value : values) {
@@ -405,7 +432,7 @@ CallOutcome call_static(const std::string &p_class, const std::string &p_method,
 	if (!method->is_static()) {
 		return refuse("Cannot call non-static function \"" + p_method + "()\" on the class \"" + p_class + "\" directly. Make an instance instead.");
 	}
-	return p_path == CallPath::Variant ? variant_call_extension(*method, nullptr, p_class, p_args) : ptr_call_extension(*method, nullptr, p_args);
+	return p_path == CallPath::Variant ? variant_call_extension(*method, nullptr, p_class, p_args) : ptr_call_extension(*method, nullptr, p_class, p_args);
 }
 
 CallOutcome call_method(HostObject *p_object, const std::string &p_method, const std::vector<Variant> &p_args, CallPath p_path) {
@@ -415,7 +442,7 @@ CallOutcome call_method(HostObject *p_object, const std::string &p_method, const
 	const std::string base = p_object->class_name();
 	const ExtensionMethod *method = p_object->script_methods.count(p_method) ? nullptr : find_extension_method(base, p_method);
 	if (method != nullptr) {
-		return p_path == CallPath::Variant ? variant_call_extension(*method, p_object->instance, base, p_args) : ptr_call_extension(*method, p_object->instance, p_args);
+		return p_path == CallPath::Variant ? variant_call_extension(*method, p_object->instance, base, p_args) : ptr_call_extension(*method, p_object->instance, base, p_args);
 	}
 	const EngineMethod *engine = find_engine_method(base, p_method);
 	if (p_path == CallPath::Ptr && engine != nullptr && !engine->is_vararg && !engine->is_virtual && p_object->script_methods.count(p_method) == 0) {

@@ -115,9 +115,11 @@ void add_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstType
 	*static_cast<int64_t *>(r_ret) = *static_cast<const int64_t *>(p_args[0]) + *static_cast<const int64_t *>(p_args[1]);
 }
 
-// half(value: float) -> float
+// half(value: float) -> float; an int is converted, as a bound method
+// converts what converts to its parameter's type.
 void half_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionVariantPtr r_return, GDExtensionCallError *r_error) {
-	if (!arguments_fit(p_args, p_count, 1, GDEXTENSION_VARIANT_TYPE_FLOAT, r_error)) {
+	const bool an_int = p_count == 1 && variant_get_type(p_args[0]) == GDEXTENSION_VARIANT_TYPE_INT;
+	if (!an_int && !arguments_fit(p_args, p_count, 1, GDEXTENSION_VARIANT_TYPE_FLOAT, r_error)) {
 		return;
 	}
 	double value = 0;

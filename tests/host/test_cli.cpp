@@ -185,6 +185,12 @@ TEST(Qmhost, AnswersEveryLineWithOneJsonLineAndGoesOn) {
 		{"a NUL byte before bytes that are not UTF-8", std::string("{\"id\": \"a\", \"classes\": false}\0\xe8", 31), R"j({"error":"not UTF-8: at byte offset 30, e8 is not a UTF-8 character"})j"},
 		{"a field of the wrong type", "{\"new\": 5}", R"j({"error":"malformed request: a field holds the wrong type of value"})j"},
 		{"a field missing", "{\"frames\": 1}", R"j({"error":"malformed request: a field it needs is missing"})j"},
+		{"an int key before a String key", echo_of("{\"$dict\": [[1, 2], [\"a\", 3]]}"), R"j({"result":{"v":{"$dict":[[1,2],["a",3]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"a float key after a String key", echo_of("{\"$dict\": [[\"a\", 3], [2.5, 4]]}"), R"j({"result":{"v":{"$dict":[["a",3],[2.5,4]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"a bool key between String keys", echo_of("{\"$dict\": [[\"a\", 1], [true, 2], [\"b\", 3]]}"), R"j({"result":{"v":{"$dict":[["a",1],[true,2],["b",3]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"a vector key between String keys", echo_of("{\"$dict\": [[\"a\", 1], [{\"$vector2\": [1, 2]}, 2], [\"b\", 3]]}"), R"j({"result":{"v":{"$dict":[["a",1],[{"$vector2":[1.0,2.0]},2],["b",3]]}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"a name key is kept as the String of its text", echo_of("{\"$dict\": [[{\"$name\": \"n\"}, 1], [\"a\", 2]]}"), R"j({"result":{"v":{"n":1,"a":2}},"warnings":[],"errors":[],"interface_calls":2})j"},
+		{"minus infinity, read and written", "{\"call\": \"FakeCodec.echo\", \"args\": [{\"v\": {\"$float\": \"-inf\"}, \"w\": {\"$vector2\": [\"-inf\", \"inf\"]}}]}", R"j({"result":{"v":{"$float":"-inf"},"w":{"$vector2":["-inf","inf"]}},"warnings":[],"errors":[],"interface_calls":2})j"},
 	};
 	std::string input;
 	std::string expected;

@@ -98,8 +98,17 @@ TEST_F(Dictionaries, OnlyADeepDuplicateCopiesTheContainersInside) {
 	Dictionary outer;
 	outer.set(Variant("inner"), Variant(inner));
 	outer.set(Variant("list"), Variant(list));
-	const Dictionary shallow = outer.duplicate(false);
-	const Dictionary deep = outer.duplicate(true);
+	const StringName name("duplicate");
+	GDExtensionPtrBuiltInMethod duplicate = get_proc<GDExtensionInterfaceVariantGetPtrBuiltinMethod>("variant_get_ptr_builtin_method")(GDEXTENSION_VARIANT_TYPE_DICTIONARY, &name, 830099069);
+	ASSERT_NE(duplicate, nullptr);
+	const auto duplicated = [&](uint8_t p_deep) {
+		Dictionary out;
+		const GDExtensionConstTypePtr args[] = {&p_deep};
+		duplicate(&outer, args, &out, 1);
+		return out;
+	};
+	const Dictionary shallow = duplicated(0);
+	const Dictionary deep = duplicated(1);
 	inner.set(Variant("k"), Variant(1));
 	list.push_back(Variant(2));
 	EXPECT_EQ(stringify(Variant(shallow)), "{ \"inner\": { \"k\": 1 }, \"list\": [2] }");

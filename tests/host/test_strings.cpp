@@ -64,6 +64,7 @@ TEST_F(Utf8Strings, DecodeAsTheEngineDoesAtEveryBoundaryAndOnMalformedInput) {
 		{"four bytes, cut short", "\xf0\x9f\x98", bad + bad + bad,
 				{kReplaced + "Missing f0 9f 98 UTF-8 continuation byte", bad_lead("9f"), bad_lead("98")}},
 		{"overlong two bytes", "\xc0\xaf", bad + bad, {kIrregular + "Overlong encoding (c0 af)", bad_lead("af")}},
+		{"overlong two bytes of U+007F, the last one", "\xc1\xbf", bad + bad, {kIrregular + "Overlong encoding (c1 bf)", bad_lead("bf")}},
 		{"overlong three bytes", "\xe0\x80\xaf", bad + bad + bad,
 				{kIrregular + "Byte 80 is not a correct continuation byte after e0", bad_lead("80"), bad_lead("af")}},
 	};

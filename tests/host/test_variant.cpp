@@ -80,6 +80,11 @@ TEST_F(Variants, StrictConversionsFollowTheEngineTable) {
 		{GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_VARIANT_TYPE_OBJECT, true},
 		{GDEXTENSION_VARIANT_TYPE_NIL, GDEXTENSION_VARIANT_TYPE_DICTIONARY, false},
 		{GDEXTENSION_VARIANT_TYPE_DICTIONARY, GDEXTENSION_VARIANT_TYPE_NIL, true},
+		{GDEXTENSION_VARIANT_TYPE_FLOAT, GDEXTENSION_VARIANT_TYPE_BOOL, true},
+		{GDEXTENSION_VARIANT_TYPE_STRING, GDEXTENSION_VARIANT_TYPE_INT, false},
+		{GDEXTENSION_VARIANT_TYPE_PACKED_VECTOR4_ARRAY, GDEXTENSION_VARIANT_TYPE_ARRAY, true},
+		{GDEXTENSION_VARIANT_TYPE_ARRAY, GDEXTENSION_VARIANT_TYPE_PACKED_VECTOR4_ARRAY, true},
+		{GDEXTENSION_VARIANT_TYPE_VECTOR2, GDEXTENSION_VARIANT_TYPE_RECT2, false},
 	};
 	auto convert = get_proc<GDExtensionInterfaceVariantCanConvertStrict>("variant_can_convert_strict");
 	for (const Case &c : cases) {
@@ -201,6 +206,12 @@ TEST_F(Variants, StringsBecomeIntsAsTheEngineReadsTheirDigits) {
 		{ "-9223372036854775808", INT64_MIN, nullptr },
 		{ "92233720368547758070", INT64_MAX, "Cannot represent 92233720368547758070 as a 64-bit signed integer, since the value is too large." },
 		{ "-92233720368547758090", INT64_MIN, "Cannot represent -92233720368547758090 as a 64-bit signed integer, since the value is too small." },
+		// A leading zero is a digit the engine counts, so the last digit of
+		// these is the first that it checks against the ends of the range.
+		{ "09223372036854775807", INT64_MAX, nullptr },
+		{ "09223372036854775808", INT64_MAX, "Cannot represent 09223372036854775808 as a 64-bit signed integer, since the value is too large." },
+		{ "-09223372036854775808", INT64_MIN, nullptr },
+		{ "-09223372036854775809", INT64_MIN, "Cannot represent -09223372036854775809 as a 64-bit signed integer, since the value is too small." },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.text);

@@ -58,7 +58,9 @@ std::string call_error_text(const std::string &p_where, const Variant *const *p_
 
 enum class CallPath {
 	Variant, // as an untyped script calls: the method's call function
-	Ptr, // as a typed script calls: the method's ptrcall function
+	Ptr, // as a typed script calls: the method's ptrcall function when every
+	     // argument has its declared type, else (a value the engine converts)
+	     // the call function, as the script's compiler chooses
 };
 
 struct CallOutcome {
