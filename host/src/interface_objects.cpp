@@ -175,17 +175,10 @@ void ref_set_object(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object) {
 	}
 }
 
+// The class database's instantiation without the post-initialisation
+// notification: an unknown or abstract class gives null with its error.
 GDExtensionObjectPtr classdb_construct_object3(GDExtensionConstStringNamePtr p_classname) {
-	const std::string name = name_of(p_classname);
-	if (find_extension_class(name) != nullptr) {
-		return instantiate(name, false);
-	}
-	const EngineClass *cls = find_engine_class(name);
-	if (cls == nullptr) {
-		print_error_text("Class '" + name + "' or its base class cannot be instantiated.");
-		return nullptr;
-	}
-	return make_object(*cls);
+	return instantiate(name_of(p_classname), false);
 }
 
 GDExtensionMethodBindPtr classdb_get_method_bind(GDExtensionConstStringNamePtr p_classname, GDExtensionConstStringNamePtr p_methodname, GDExtensionInt p_hash) {

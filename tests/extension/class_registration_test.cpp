@@ -8,6 +8,7 @@
 #include "qm_host/ledger.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/requests.hpp"
 
 namespace qm::test {
 namespace {
@@ -60,6 +61,12 @@ TEST_F(ClassRegistrationTest, ScriptsCannotCreateCodecInstances) {
 		host::clear_messages();
 		EXPECT_EQ(host::instantiate(name), nullptr) << name;
 		EXPECT_EQ(host::messages().errors, std::vector<std::string>{ std::string("Class '") + name + "' or its base class cannot be instantiated." });
+		// A script's new(): the script language lets it run (the class has a
+		// create callback), and the class database refuses it then.
+		const Json refused{ { "new", name }, { "id", "codec" },
+			{ "expect", { { "error", std::string("cannot create a ") + name },
+							{ "errors", { std::string("Class '") + name + "' or its base class cannot be instantiated.", std::string("Class type: '") + name + "' is not instantiable." } } } } };
+		EXPECT_EQ(host::check_case(refused), std::vector<std::string>{});
 	}
 }
 

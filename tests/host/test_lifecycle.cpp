@@ -220,6 +220,21 @@ TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(call_method(thing, "get_class", {}, CallPath::Variant).result.as<String>().utf8(), "FakeThing");
 }
 
+// An extension class registered abstract without a create callback is
+// abstract to the script language too: a script's new() is refused before
+// it runs. The other classes are created.
+TEST_F(Calls, ANewRequestIsRefusedForAnAbstractExtensionClassWithoutACreateCallback) {
+	for (const char *line : {
+				 R"({"new": "FakeCodec", "id": "codec", "expect": {"call_error": "Native class \"FakeCodec\" cannot be constructed as it is abstract."}})",
+				 R"({"new": "FakeThing", "id": "thing", "expect": {"result": {"$object": "thing"}}})",
+				 R"({"new": "FakeNode", "id": "node", "expect": {"result": {"$object": "node"}}})",
+				 R"({"alive": ["codec", "thing", "node"], "expect": {"result": {"codec": false, "thing": true, "node": true}}})",
+		 }) {
+		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
+	}
+	release_named_objects();
+}
+
 TEST_F(Calls, ReadyNodesThatOverrideProcessAreProcessedEachFrame) {
 	HostObject *node = instantiate("FakeNode");
 	ASSERT_NE(node, nullptr);

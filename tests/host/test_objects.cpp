@@ -232,5 +232,40 @@ TEST_F(Objects, LookupServesTheListedFunctionsAndWithholdsOnRequest) {
 	EXPECT_FALSE(head[0] == 4 && head[1] == 0);
 }
 
+// The interface's construct call is the class database's instantiation: it
+// makes the classes the engine registers as creatable (the Engine class
+// among them) and gives null, with the engine's error, for an abstract or
+// unknown class.
+TEST_F(Objects, TheConstructCallMakesTheCreatableClassesAndRefusesTheOthers) {
+	const struct {
+		const char *name;
+		const char *error; // null when the object is made
+	} cases[] = {
+		{ "Object", nullptr },
+		{ "RefCounted", nullptr },
+		{ "Node", nullptr },
+		{ "Node2D", nullptr },
+		{ "Engine", nullptr },
+		{ "CanvasItem", "Class 'CanvasItem' or its base class cannot be instantiated." },
+		{ "Nothing", "Cannot get class 'Nothing'." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		clear_messages();
+		const StringName name(c.name);
+		auto *object = static_cast<HostObject *>(construct(&name));
+		if (c.error != nullptr) {
+			EXPECT_EQ(object, nullptr);
+			EXPECT_EQ(messages().errors, std::vector<std::string>{c.error});
+			continue;
+		}
+		ASSERT_NE(object, nullptr);
+		EXPECT_EQ(object->class_name(), c.name);
+		EXPECT_EQ(object->postinitialize_notifications, 0);
+		EXPECT_EQ(messages().errors, std::vector<std::string>{});
+		discard_object(object);
+	}
+}
+
 } // namespace
 } // namespace qm::host::testing
