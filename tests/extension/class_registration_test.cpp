@@ -141,6 +141,14 @@ TEST_F(ClassRegistrationTest, MethodsCarryArgumentNamesAndNoDefaults) {
 	EXPECT_TRUE(route.has_return);
 	EXPECT_EQ(route.return_info.type, GDEXTENSION_VARIANT_TYPE_DICTIONARY);
 	EXPECT_TRUE(route.default_arguments.empty());
+	// Arguments and the result are registered without a hint and with the
+	// default usage (storage and editor).
+	for (const host::PropertyDescription &described : { route.arguments[0], route.arguments[1], route.return_info }) {
+		SCOPED_TRACE(described.name);
+		EXPECT_EQ(described.hint, 0u);
+		EXPECT_EQ(described.hint_string, "");
+		EXPECT_EQ(described.usage, 6u);
+	}
 }
 
 // The metadata says which C++ type stands behind an int or a float (what

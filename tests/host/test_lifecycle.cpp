@@ -323,6 +323,17 @@ TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Attempt to unregister class 'FakeCodec' while other extension classes inherit from it."});
 	EXPECT_TRUE(find_extension_class("FakeCodec")->registered);
 	unregister_extension_class("FakeChild");
+
+	clear_messages();
+	for (const char *name : {"1Fake", "Fake-Thing", ""}) {
+		register_extension_class(host_->library_token(), name, "RefCounted", GDExtensionClassCreationInfo6{});
+		EXPECT_FALSE(class_exists(name)) << name;
+	}
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Attempt to register extension class '1Fake', which is not a valid class identifier.",
+		"Attempt to register extension class 'Fake-Thing', which is not a valid class identifier.",
+		"Attempt to register extension class '', which is not a valid class identifier.",
+	}));
 }
 
 TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {

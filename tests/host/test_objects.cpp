@@ -2,6 +2,7 @@
 
 #include "qm_host/class_db.hpp"
 #include "qm_host/interface.hpp"
+#include "qm_host/object_queries.hpp"
 
 #include <cstring>
 #include <set>
@@ -35,6 +36,12 @@ TEST_F(Objects, RefCountedObjectsComeAtOneWithTheHighIdBitAndDieAtZero) {
 	GDExtensionMethodBindPtr unreference = bind("RefCounted", "unreference", 2240911060);
 	ASSERT_NE(count, nullptr);
 	int64_t refs = 0;
+	ptrcall(count, counted, nullptr, &refs);
+	EXPECT_EQ(refs, 1);
+	// The first reference a Ref takes of a new object is the one it came with.
+	uint8_t taken = 0;
+	ptrcall(bind("RefCounted", "init_ref", 2240911060), counted, nullptr, &taken);
+	EXPECT_EQ(taken, 1);
 	ptrcall(count, counted, nullptr, &refs);
 	EXPECT_EQ(refs, 1);
 	uint8_t die = 0;
@@ -93,10 +100,14 @@ TEST_F(Objects, AMethodBindCalledOnAnObjectOfAnotherClassIsReportedAndNotMade) {
 	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
 	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
 	reinterpret_cast<Variant *>(&result)->~Variant();
+	call(reference, nullptr, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
+	reinterpret_cast<Variant *>(&result)->~Variant();
 	EXPECT_EQ(messages().errors, (std::vector<std::string>{
 		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
 		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
 		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
 	}));
 	clear_messages();
 	ptrcall(reference, counted, nullptr, &done);
@@ -184,6 +195,45 @@ TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {
 	base->instance = nullptr;
 	destroy(plain);
 	release_object(base);
+}
+
+// As the engine's RefCounted: the extension and the instance bindings hear
+// of a reference only when it brings the count to 1 or 2, and of an
+// unreference only when it brings the count to 1 or 0.
+TEST_F(Objects, ReferenceCallbacksHearOnlyOfTheFirstTwoCounts) {
+	static int extension_up = 0, extension_down = 0, binding_up = 0, binding_down = 0;
+	extension_up = extension_down = binding_up = binding_down = 0;
+	GDExtensionClassCreationInfo6 info{};
+	info.reference_func = [](GDExtensionClassInstancePtr) { ++extension_up; };
+	info.unreference_func = [](GDExtensionClassInstancePtr) { ++extension_down; };
+	register_extension_class(nullptr, "CountedThing", "RefCounted", info);
+	const StringName counted("RefCounted"), thing("CountedThing");
+	auto *object = static_cast<HostObject *>(construct(&counted));
+	int instance = 0;
+	get_proc<GDExtensionInterfaceObjectSetInstance>("object_set_instance")(object, &thing, &instance);
+	GDExtensionInstanceBindingCallbacks callbacks{
+		[](void *, void *) -> void * { return nullptr; },
+		nullptr,
+		[](void *, void *, GDExtensionBool p_reference) -> GDExtensionBool {
+			++(p_reference ? binding_up : binding_down);
+			return 1;
+		},
+	};
+	int token = 0;
+	get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding")(object, &token, &callbacks);
+	for (int i = 0; i < 3; ++i) {
+		reference_object(*object); // to 2, 3, 4
+	}
+	EXPECT_EQ(extension_up, 1);
+	EXPECT_EQ(binding_up, 1);
+	for (int i = 0; i < 3; ++i) {
+		EXPECT_FALSE(unreference_object(*object)); // to 3, 2, 1
+	}
+	EXPECT_EQ(extension_down, 1);
+	EXPECT_EQ(binding_down, 1);
+	object->extension = nullptr; // the instance is the test's own
+	object->instance = nullptr;
+	release_object(object);
 }
 
 TEST_F(Objects, MemoryBlocksAreCountedAndPaddedOnesKeepTheirSizeInFront) {
