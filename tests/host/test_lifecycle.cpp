@@ -224,6 +224,9 @@ TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 // abstract to the script language too: a script's new() is refused before
 // it runs. The other classes are created.
 TEST_F(Calls, ANewRequestIsRefusedForAnAbstractExtensionClassWithoutACreateCallback) {
+	// A warning and an error printed before the requests are not theirs.
+	EXPECT_EQ(call_static("FakeCodec", "warn", {}, CallPath::Variant).warnings, std::vector<std::string>{"a1"});
+	EXPECT_EQ(instantiate("FakeCodec"), nullptr);
 	for (const char *line : {
 				 R"({"new": "FakeCodec", "id": "codec", "expect": {"call_error": "Native class \"FakeCodec\" cannot be constructed as it is abstract."}})",
 				 R"({"new": "FakeThing", "id": "thing", "expect": {"result": {"$object": "thing"}}})",

@@ -141,6 +141,25 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	EXPECT_EQ(freed, 1);
 }
 
+// As in the engine, the binder sets an object's binding once: a second set
+// is refused, whatever its token, and the first binding stays.
+TEST_F(Objects, ABindingIsSetOnceOnAnObject) {
+	const StringName node("Node");
+	GDExtensionObjectPtr object = construct(&node);
+	auto set_binding = get_proc<GDExtensionInterfaceObjectSetInstanceBinding>("object_set_instance_binding");
+	auto get_binding = get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding");
+	int token = 0, other_token = 0, first = 0, second = 0;
+	const GDExtensionInstanceBindingCallbacks callbacks{};
+	set_binding(object, &token, &first, &callbacks);
+	set_binding(object, &token, &second, &callbacks);
+	set_binding(object, &other_token, &second, &callbacks);
+	EXPECT_EQ(get_binding(object, &token, nullptr), &first);
+	EXPECT_EQ(get_binding(object, &other_token, nullptr), nullptr);
+	const std::string refused = "Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true.";
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{refused, refused}));
+	destroy(object);
+}
+
 TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
 	interface_settings().version = EngineVersion{4, 7, 2};
 	GDExtensionGodotVersion2 version{};

@@ -118,6 +118,10 @@ TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
 		R"({"note": "An engine method checks its arguments' types as the engine's method binds do.", "on": "view", "call": "set_process", "args": ["yes"], "path": "call", "expect": {"call_error": "Invalid type in function 'set_process' in base 'Node2D'. Cannot convert argument 1 from String to bool."}})",
 		R"({"on": "view", "call": "set_process", "args": [0], "path": "call", "expect": {"result": null}})",
 		R"({"on": "view", "get": ["processing"], "expect": {"result": {"processing": false}}})",
+		R"({"note": "Object::set with a value of another type leaves the property as it was.", "on": "view", "set": {"material": {"$object": "shader"}}})",
+		R"({"on": "view", "call": "set", "args": ["material", 5]})",
+		R"({"on": "view", "call": "set", "args": ["global_position", [1, 2]]})",
+		R"({"on": "view", "get": ["material", "global_position"], "expect": {"result": {"material": {"$object": "shader"}, "global_position": {"$vector2": [8.0, -2.0]}}}})",
 	});
 }
 
