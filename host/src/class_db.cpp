@@ -206,6 +206,26 @@ std::vector<std::string> &unregistration_order() {
 	return order;
 }
 
+std::string script_new_refusal(const std::string &p_class) {
+	if (!class_exists(p_class)) {
+		return "Identifier \"" + p_class + "\" not declared in the current scope.";
+	}
+	if (const EngineClass *cls = find_engine_class(p_class)) {
+		if (cls->singleton) {
+			return "Cannot construct native class \"" + p_class + "\" because it is an engine singleton.";
+		}
+		if (!cls->instantiable) {
+			return "Native class \"" + p_class + "\" cannot be constructed as it is abstract.";
+		}
+		return {};
+	}
+	const ExtensionClass *cls = find_extension_class(p_class);
+	if (cls->is_abstract() && cls->info.create_instance_func == nullptr) {
+		return "Native class \"" + p_class + "\" cannot be constructed as it is abstract.";
+	}
+	return {};
+}
+
 HostObject *instantiate(const std::string &p_class, bool p_notify_postinitialize) {
 	if (const ExtensionClass *cls = find_extension_class(p_class)) {
 		if (cls->is_abstract() || cls->info.create_instance_func == nullptr) {

@@ -146,9 +146,11 @@ std::vector<EngineClass> build_engine_classes() {
 	classes.push_back(EngineClass{"Node2D", "CanvasItem", false, true, {
 		method("get_global_position", 3341600327u, {}, kVector2, true, node2d_get_global_position),
 	}});
-	classes.push_back(EngineClass{"Engine", "Object", false, false, {
+	// Registered as a class the class database can instantiate, but a
+	// singleton: scripts reach its one object by the class name.
+	classes.push_back(EngineClass{"Engine", "Object", false, true, {
 		method("get_process_frames", 3905245786u, {}, kInt, true, engine_get_process_frames),
-	}});
+	}, true});
 	for (EngineClass &cls : classes) {
 		for (EngineMethod &m : cls.methods) {
 			m.owner = &cls;

@@ -94,17 +94,19 @@ void *object_get_instance_binding(GDExtensionObjectPtr p_o, void *p_token, const
 	return created;
 }
 
+// Meant for the binder on a new object, as in the engine: the first slot
+// is taken unless it holds a binding already, whatever its token.
 void object_set_instance_binding(GDExtensionObjectPtr p_o, void *p_token, void *p_binding, const GDExtensionInstanceBindingCallbacks *p_callbacks) {
 	HostObject *object = static_cast<HostObject *>(p_o);
-	const GDExtensionInstanceBindingCallbacks callbacks = p_callbacks ? *p_callbacks : GDExtensionInstanceBindingCallbacks{};
-	for (InstanceBinding &binding : object->bindings) {
-		if (binding.token == p_token) {
-			binding.binding = p_binding;
-			binding.callbacks = callbacks;
-			return;
-		}
+	if (!object->bindings.empty() && object->bindings[0].binding != nullptr) {
+		print_error_text("Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true.");
+		return;
 	}
-	object->bindings.push_back(InstanceBinding{p_token, p_binding, callbacks});
+	const GDExtensionInstanceBindingCallbacks callbacks = p_callbacks ? *p_callbacks : GDExtensionInstanceBindingCallbacks{};
+	if (object->bindings.empty()) {
+		object->bindings.emplace_back();
+	}
+	object->bindings[0] = InstanceBinding{p_token, p_binding, callbacks};
 }
 
 void object_set_instance(GDExtensionObjectPtr p_o, GDExtensionConstStringNamePtr p_classname, GDExtensionClassInstancePtr p_instance) {
@@ -175,17 +177,10 @@ void ref_set_object(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object) {
 	}
 }
 
+// The class database's instantiation without the post-initialisation
+// notification: an unknown or abstract class gives null with its error.
 GDExtensionObjectPtr classdb_construct_object3(GDExtensionConstStringNamePtr p_classname) {
-	const std::string name = name_of(p_classname);
-	if (find_extension_class(name) != nullptr) {
-		return instantiate(name, false);
-	}
-	const EngineClass *cls = find_engine_class(name);
-	if (cls == nullptr) {
-		print_error_text("Class '" + name + "' or its base class cannot be instantiated.");
-		return nullptr;
-	}
-	return make_object(*cls);
+	return instantiate(name_of(p_classname), false);
 }
 
 GDExtensionMethodBindPtr classdb_get_method_bind(GDExtensionConstStringNamePtr p_classname, GDExtensionConstStringNamePtr p_methodname, GDExtensionInt p_hash) {

@@ -149,10 +149,11 @@ bool reference_object(HostObject &p_object) {
 		return false;
 	}
 	const int64_t count = ++p_object.refcount;
-	if (p_object.extension != nullptr && p_object.extension->info.reference_func != nullptr) {
-		p_object.extension->info.reference_func(p_object.instance);
-	}
+	// Only the first two counts tell the extension and the bindings anything.
 	if (count <= 2) {
+		if (p_object.extension != nullptr && p_object.extension->info.reference_func != nullptr) {
+			p_object.extension->info.reference_func(p_object.instance);
+		}
 		for (const InstanceBinding &binding : p_object.bindings) {
 			if (binding.callbacks.reference_callback != nullptr) {
 				binding.callbacks.reference_callback(binding.token, binding.binding, true);
@@ -168,10 +169,10 @@ bool unreference_object(HostObject &p_object) {
 	}
 	const int64_t count = --p_object.refcount;
 	bool die = count == 0;
-	if (p_object.extension != nullptr && p_object.extension->info.unreference_func != nullptr) {
-		p_object.extension->info.unreference_func(p_object.instance);
-	}
 	if (count <= 1) {
+		if (p_object.extension != nullptr && p_object.extension->info.unreference_func != nullptr) {
+			p_object.extension->info.unreference_func(p_object.instance);
+		}
 		for (const InstanceBinding &binding : p_object.bindings) {
 			if (binding.callbacks.reference_callback != nullptr) {
 				die = binding.callbacks.reference_callback(binding.token, binding.binding, false) && die;

@@ -35,8 +35,16 @@ Json create(const Json &p_request) {
 	if (named_object(name) != nullptr) {
 		return error("the name \"" + name + "\" is taken");
 	}
+	// Refused as the script is, before it runs.
+	const std::string refusal = script_new_refusal(class_name);
+	if (!refusal.empty()) {
+		return Json{{"call_error", refusal}};
+	}
 	HostObject *object = instantiate(class_name);
 	if (object == nullptr) {
+		// The script's new() reports the failure after the class database's
+		// own error, and gives null.
+		print_error_text("Class type: '" + class_name + "' is not instantiable.");
 		return error("cannot create a " + class_name);
 	}
 	if (p_request.contains("script")) {

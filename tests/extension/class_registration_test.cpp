@@ -8,6 +8,7 @@
 #include "qm_host/ledger.hpp"
 #include "qm_host/object.hpp"
 #include "qm_host/object_queries.hpp"
+#include "qm_host/requests.hpp"
 
 namespace qm::test {
 namespace {
@@ -60,6 +61,12 @@ TEST_F(ClassRegistrationTest, ScriptsCannotCreateCodecInstances) {
 		host::clear_messages();
 		EXPECT_EQ(host::instantiate(name), nullptr) << name;
 		EXPECT_EQ(host::messages().errors, std::vector<std::string>{ std::string("Class '") + name + "' or its base class cannot be instantiated." });
+		// A script's new(): the script language lets it run (the class has a
+		// create callback), and the class database refuses it then.
+		const Json refused{ { "new", name }, { "id", "codec" },
+			{ "expect", { { "error", std::string("cannot create a ") + name },
+							{ "errors", { std::string("Class '") + name + "' or its base class cannot be instantiated.", std::string("Class type: '") + name + "' is not instantiable." } } } } };
+		EXPECT_EQ(host::check_case(refused), std::vector<std::string>{});
 	}
 }
 
@@ -134,6 +141,14 @@ TEST_F(ClassRegistrationTest, MethodsCarryArgumentNamesAndNoDefaults) {
 	EXPECT_TRUE(route.has_return);
 	EXPECT_EQ(route.return_info.type, GDEXTENSION_VARIANT_TYPE_DICTIONARY);
 	EXPECT_TRUE(route.default_arguments.empty());
+	// Arguments and the result are registered without a hint and with the
+	// default usage (storage and editor).
+	for (const host::PropertyDescription &described : { route.arguments[0], route.arguments[1], route.return_info }) {
+		SCOPED_TRACE(described.name);
+		EXPECT_EQ(described.hint, 0u);
+		EXPECT_EQ(described.hint_string, "");
+		EXPECT_EQ(described.usage, 6u);
+	}
 }
 
 // The metadata says which C++ type stands behind an int or a float (what

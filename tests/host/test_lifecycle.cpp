@@ -222,6 +222,24 @@ TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(call_method(thing, "get_class", {}, CallPath::Variant).result.as<String>().utf8(), "FakeThing");
 }
 
+// An extension class registered abstract without a create callback is
+// abstract to the script language too: a script's new() is refused before
+// it runs. The other classes are created.
+TEST_F(Calls, ANewRequestIsRefusedForAnAbstractExtensionClassWithoutACreateCallback) {
+	// A warning and an error printed before the requests are not theirs.
+	EXPECT_EQ(call_static("FakeCodec", "warn", {}, CallPath::Variant).warnings, std::vector<std::string>{"a1"});
+	EXPECT_EQ(instantiate("FakeCodec"), nullptr);
+	for (const char *line : {
+				 R"({"new": "FakeCodec", "id": "codec", "expect": {"call_error": "Native class \"FakeCodec\" cannot be constructed as it is abstract."}})",
+				 R"({"new": "FakeThing", "id": "thing", "expect": {"result": {"$object": "thing"}}})",
+				 R"({"new": "FakeNode", "id": "node", "expect": {"result": {"$object": "node"}}})",
+				 R"({"alive": ["codec", "thing", "node"], "expect": {"result": {"codec": false, "thing": true, "node": true}}})",
+		 }) {
+		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
+	}
+	release_named_objects();
+}
+
 TEST_F(Calls, ReadyNodesThatOverrideProcessAreProcessedEachFrame) {
 	HostObject *node = instantiate("FakeNode");
 	ASSERT_NE(node, nullptr);
@@ -324,6 +342,17 @@ TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Attempt to unregister class 'FakeCodec' while other extension classes inherit from it."});
 	EXPECT_TRUE(find_extension_class("FakeCodec")->registered);
 	unregister_extension_class("FakeChild");
+
+	clear_messages();
+	for (const char *name : {"1Fake", "Fake-Thing", ""}) {
+		register_extension_class(host_->library_token(), name, "RefCounted", GDExtensionClassCreationInfo6{});
+		EXPECT_FALSE(class_exists(name)) << name;
+	}
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{
+		"Attempt to register extension class '1Fake', which is not a valid class identifier.",
+		"Attempt to register extension class 'Fake-Thing', which is not a valid class identifier.",
+		"Attempt to register extension class '', which is not a valid class identifier.",
+	}));
 }
 
 TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {

@@ -2,6 +2,7 @@
 
 #include "qm_host/class_db.hpp"
 #include "qm_host/interface.hpp"
+#include "qm_host/object_queries.hpp"
 
 #include <cstring>
 #include <set>
@@ -35,6 +36,12 @@ TEST_F(Objects, RefCountedObjectsComeAtOneWithTheHighIdBitAndDieAtZero) {
 	GDExtensionMethodBindPtr unreference = bind("RefCounted", "unreference", 2240911060);
 	ASSERT_NE(count, nullptr);
 	int64_t refs = 0;
+	ptrcall(count, counted, nullptr, &refs);
+	EXPECT_EQ(refs, 1);
+	// The first reference a Ref takes of a new object is the one it came with.
+	uint8_t taken = 0;
+	ptrcall(bind("RefCounted", "init_ref", 2240911060), counted, nullptr, &taken);
+	EXPECT_EQ(taken, 1);
 	ptrcall(count, counted, nullptr, &refs);
 	EXPECT_EQ(refs, 1);
 	uint8_t die = 0;
@@ -93,10 +100,14 @@ TEST_F(Objects, AMethodBindCalledOnAnObjectOfAnotherClassIsReportedAndNotMade) {
 	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INVALID_METHOD);
 	EXPECT_TRUE(reinterpret_cast<Variant *>(&result)->is_nil());
 	reinterpret_cast<Variant *>(&result)->~Variant();
+	call(reference, nullptr, nullptr, 0, &result, &error);
+	EXPECT_EQ(error.error, GDEXTENSION_CALL_ERROR_INSTANCE_IS_NULL);
+	reinterpret_cast<Variant *>(&result)->~Variant();
 	EXPECT_EQ(messages().errors, (std::vector<std::string>{
 		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
 		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
 		"Method 'RefCounted.reference' was called through its bind on a Node, which is not a RefCounted; a method bind takes an object of its class.",
+		"Method 'RefCounted.reference' was called through its bind on a null object; a method bind takes an object of its class.",
 	}));
 	clear_messages();
 	ptrcall(reference, counted, nullptr, &done);
@@ -128,6 +139,25 @@ TEST_F(Objects, InstanceBindingsAreMadeOnRequestAndFreedWithTheObject) {
 	EXPECT_EQ(get_binding(object, &token, &callbacks), reinterpret_cast<void *>(0x1234));
 	destroy(object);
 	EXPECT_EQ(freed, 1);
+}
+
+// As in the engine, the binder sets an object's binding once: a second set
+// is refused, whatever its token, and the first binding stays.
+TEST_F(Objects, ABindingIsSetOnceOnAnObject) {
+	const StringName node("Node");
+	GDExtensionObjectPtr object = construct(&node);
+	auto set_binding = get_proc<GDExtensionInterfaceObjectSetInstanceBinding>("object_set_instance_binding");
+	auto get_binding = get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding");
+	int token = 0, other_token = 0, first = 0, second = 0;
+	const GDExtensionInstanceBindingCallbacks callbacks{};
+	set_binding(object, &token, &first, &callbacks);
+	set_binding(object, &token, &second, &callbacks);
+	set_binding(object, &other_token, &second, &callbacks);
+	EXPECT_EQ(get_binding(object, &token, nullptr), &first);
+	EXPECT_EQ(get_binding(object, &other_token, nullptr), nullptr);
+	const std::string refused = "Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true.";
+	EXPECT_EQ(messages().errors, (std::vector<std::string>{refused, refused}));
+	destroy(object);
 }
 
 TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
@@ -196,6 +226,45 @@ TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {
 	base->instance = nullptr;
 	destroy(plain);
 	release_object(base);
+}
+
+// As the engine's RefCounted: the extension and the instance bindings hear
+// of a reference only when it brings the count to 1 or 2, and of an
+// unreference only when it brings the count to 1 or 0.
+TEST_F(Objects, ReferenceCallbacksHearOnlyOfTheFirstTwoCounts) {
+	static int extension_up = 0, extension_down = 0, binding_up = 0, binding_down = 0;
+	extension_up = extension_down = binding_up = binding_down = 0;
+	GDExtensionClassCreationInfo6 info{};
+	info.reference_func = [](GDExtensionClassInstancePtr) { ++extension_up; };
+	info.unreference_func = [](GDExtensionClassInstancePtr) { ++extension_down; };
+	register_extension_class(nullptr, "CountedThing", "RefCounted", info);
+	const StringName counted("RefCounted"), thing("CountedThing");
+	auto *object = static_cast<HostObject *>(construct(&counted));
+	int instance = 0;
+	get_proc<GDExtensionInterfaceObjectSetInstance>("object_set_instance")(object, &thing, &instance);
+	GDExtensionInstanceBindingCallbacks callbacks{
+		[](void *, void *) -> void * { return nullptr; },
+		nullptr,
+		[](void *, void *, GDExtensionBool p_reference) -> GDExtensionBool {
+			++(p_reference ? binding_up : binding_down);
+			return 1;
+		},
+	};
+	int token = 0;
+	get_proc<GDExtensionInterfaceObjectGetInstanceBinding>("object_get_instance_binding")(object, &token, &callbacks);
+	for (int i = 0; i < 3; ++i) {
+		reference_object(*object); // to 2, 3, 4
+	}
+	EXPECT_EQ(extension_up, 1);
+	EXPECT_EQ(binding_up, 1);
+	for (int i = 0; i < 3; ++i) {
+		EXPECT_FALSE(unreference_object(*object)); // to 3, 2, 1
+	}
+	EXPECT_EQ(extension_down, 1);
+	EXPECT_EQ(binding_down, 1);
+	object->extension = nullptr; // the instance is the test's own
+	object->instance = nullptr;
+	release_object(object);
 }
 
 TEST_F(Objects, MemoryBlocksAreCountedAndPaddedOnesKeepTheirSizeInFront) {
@@ -277,6 +346,41 @@ TEST(EngineVersionText, IsTwoOrThreeRunsOfDigitsAndNothingMore) {
 		EXPECT_EQ(version.major, expected.major);
 		EXPECT_EQ(version.minor, expected.minor);
 		EXPECT_EQ(version.patch, expected.patch);
+	}
+}
+
+// The interface's construct call is the class database's instantiation: it
+// makes the classes the engine registers as creatable (the Engine class
+// among them) and gives null, with the engine's error, for an abstract or
+// unknown class.
+TEST_F(Objects, TheConstructCallMakesTheCreatableClassesAndRefusesTheOthers) {
+	const struct {
+		const char *name;
+		const char *error; // null when the object is made
+	} cases[] = {
+		{ "Object", nullptr },
+		{ "RefCounted", nullptr },
+		{ "Node", nullptr },
+		{ "Node2D", nullptr },
+		{ "Engine", nullptr },
+		{ "CanvasItem", "Class 'CanvasItem' or its base class cannot be instantiated." },
+		{ "Nothing", "Cannot get class 'Nothing'." },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		clear_messages();
+		const StringName name(c.name);
+		auto *object = static_cast<HostObject *>(construct(&name));
+		if (c.error != nullptr) {
+			EXPECT_EQ(object, nullptr);
+			EXPECT_EQ(messages().errors, std::vector<std::string>{c.error});
+			continue;
+		}
+		ASSERT_NE(object, nullptr);
+		EXPECT_EQ(object->class_name(), c.name);
+		EXPECT_EQ(object->postinitialize_notifications, 0);
+		EXPECT_EQ(messages().errors, std::vector<std::string>{});
+		discard_object(object);
 	}
 }
 

@@ -56,7 +56,7 @@ TEST_F(Scene, ObjectsAreNamedByTheirRequestsAndAnswersUseTheNames) {
 	run({
 		R"({"new": "Node2D", "id": "view", "expect": {"result": {"$object": "view"}}})",
 		R"({"new": "Node2D", "id": "view", "expect": {"error": "the name \"view\" is taken"}})",
-		R"({"new": "NoSuchClass", "id": "x", "expect": {"error": "cannot create a NoSuchClass", "errors": ["Cannot get class 'NoSuchClass'."]}})",
+		R"({"new": "NoSuchClass", "id": "x", "expect": {"call_error": "Identifier \"NoSuchClass\" not declared in the current scope."}})",
 		R"({"on": "nobody", "call": "get_class", "expect": {"error": "no live object named \"nobody\""}})",
 		R"({"new": "Object", "id": "holder", "script": {"properties": {"target": {"$object": "view"}, "hook": {"$callable": ["view", "queue_redraw"]}, "nothing": {"$callable": null}}}})",
 		R"({"on": "holder", "get": ["target", "hook", "nothing"], "expect": {"result": {"target": {"$object": "view"}, "hook": {"$callable": ["view", "queue_redraw"]}, "nothing": {"$callable": null}}}})",
@@ -118,6 +118,10 @@ TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
 		R"({"note": "An engine method checks its arguments' types as the engine's method binds do.", "on": "view", "call": "set_process", "args": ["yes"], "path": "call", "expect": {"call_error": "Invalid type in function 'set_process' in base 'Node2D'. Cannot convert argument 1 from String to bool."}})",
 		R"({"on": "view", "call": "set_process", "args": [0], "path": "call", "expect": {"result": null}})",
 		R"({"on": "view", "get": ["processing"], "expect": {"result": {"processing": false}}})",
+		R"({"note": "Object::set with a value of another type leaves the property as it was.", "on": "view", "set": {"material": {"$object": "shader"}}})",
+		R"({"on": "view", "call": "set", "args": ["material", 5]})",
+		R"({"on": "view", "call": "set", "args": ["global_position", [1, 2]]})",
+		R"({"on": "view", "get": ["material", "global_position"], "expect": {"result": {"material": {"$object": "shader"}, "global_position": {"$vector2": [8.0, -2.0]}}}})",
 	});
 }
 
@@ -164,6 +168,51 @@ TEST_F(Scene, ANameHoldsItsRefCountedObjectUntilFreed) {
 		R"({"alive": ["shared"], "expect": {"result": {"shared": true}}})",
 		R"({"on": "holder", "set": {"kept": null}})",
 		R"({"alive": ["shared"], "expect": {"result": {"shared": false}}})",
+	});
+}
+
+// A new request is a script's new(): the classes the engine registers as
+// creatable are created, and the script language refuses an abstract class
+// and an engine singleton before the script runs, printing nothing.
+TEST_F(Scene, ANewRequestCreatesWhatAScriptMayCreateAndIsRefusedAsTheScriptIs) {
+	run({
+		R"({"new": "Object", "id": "object", "expect": {"result": {"$object": "object"}}})",
+		R"({"new": "RefCounted", "id": "counted", "expect": {"result": {"$object": "counted"}}})",
+		R"({"new": "Node", "id": "node", "expect": {"result": {"$object": "node"}}})",
+		R"({"new": "Node2D", "id": "view", "expect": {"result": {"$object": "view"}}})",
+		R"({"on": "object", "call": "get_class", "expect": {"result": "Object"}})",
+		R"({"on": "counted", "call": "get_class", "expect": {"result": "RefCounted"}})",
+		R"({"on": "node", "call": "get_class", "expect": {"result": "Node"}})",
+		R"({"on": "view", "call": "get_class", "expect": {"result": "Node2D"}})",
+		R"({"new": "CanvasItem", "id": "canvas", "expect": {"call_error": "Native class \"CanvasItem\" cannot be constructed as it is abstract."}})",
+		R"({"new": "Engine", "id": "engine", "expect": {"call_error": "Cannot construct native class \"Engine\" because it is an engine singleton."}})",
+		R"({"note": "A refused new leaves nothing behind.", "alive": ["canvas", "engine"], "expect": {"result": {"canvas": false, "engine": false}}})",
+	});
+}
+
+// Each piece of engine state belongs to the class that has it and its
+// subclasses: redraw_requests and material to CanvasItem, global_position to
+// Node2D, processing to Node. Elsewhere a get or a set is refused, and the
+// object's own Object::set and Object::get do not reach it.
+TEST_F(Scene, EngineStateIsReadAndSetOnlyOnTheClassesThatHaveIt) {
+	run({
+		R"({"new": "Node", "id": "node"})",
+		R"({"new": "RefCounted", "id": "counted"})",
+		R"({"on": "node", "get": ["redraw_requests"], "expect": {"error": "a Node has no redraw_requests to get"}})",
+		R"({"on": "node", "set": {"redraw_requests": 0}, "expect": {"error": "cannot set redraw_requests to 0 on a Node"}})",
+		R"({"on": "node", "get": ["material"], "expect": {"error": "a Node has no material to get"}})",
+		R"({"on": "node", "set": {"material": {"$object": "counted"}}, "expect": {"error": "cannot set material to {\"$object\":\"counted\"} on a Node"}})",
+		R"({"on": "node", "get": ["global_position"], "expect": {"error": "a Node has no global_position to get"}})",
+		R"({"on": "node", "set": {"global_position": {"$vector2": [1, 2]}}, "expect": {"error": "cannot set global_position to {\"$vector2\":[1,2]} on a Node"}})",
+		R"({"on": "node", "call": "set", "args": ["material", {"$object": "counted"}]})",
+		R"({"on": "node", "call": "set", "args": ["global_position", {"$vector2": [1, 2]}]})",
+		R"({"on": "node", "call": "get", "args": ["material"], "expect": {"result": null}})",
+		R"({"on": "node", "call": "get", "args": ["global_position"], "expect": {"result": null}})",
+		R"({"on": "node", "set": {"processing": true}})",
+		R"({"on": "node", "get": ["processing"], "expect": {"result": {"processing": true}}})",
+		R"({"on": "counted", "get": ["processing"], "expect": {"error": "a RefCounted has no processing to get"}})",
+		R"({"on": "counted", "set": {"processing": false}, "expect": {"error": "cannot set processing to false on a RefCounted"}})",
+		R"({"on": "counted", "get": ["redraw_requests"], "expect": {"error": "a RefCounted has no redraw_requests to get"}})",
 	});
 }
 

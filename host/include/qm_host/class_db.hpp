@@ -36,8 +36,9 @@ struct EngineClass {
 	std::string name;
 	std::string parent; // empty for Object
 	bool ref_counted = false;
-	bool instantiable = true;
+	bool instantiable = true; // false for a class the engine registers as abstract
 	std::vector<EngineMethod> methods;
+	bool singleton = false; // scripts reach its one object by the class name
 };
 
 const EngineClass *find_engine_class(const std::string &p_name);
@@ -121,6 +122,14 @@ void register_extension_constant(const std::string &p_class, const std::string &
 void unregister_extension_class(const std::string &p_name);
 // The classes unregistered since the last reset, in the order it happened.
 std::vector<std::string> &unregistration_order();
+
+// What a script that writes `p_class.new()` is told before it runs when it
+// may not create one: the class is unknown, an engine singleton, or abstract
+// as the script language sees it (an engine class registered as abstract,
+// or an extension class registered abstract without a create callback).
+// Empty when the script may try; an abstract extension class that has a
+// create callback is refused only when the script runs (instantiate).
+std::string script_new_refusal(const std::string &p_class);
 
 // Builds an instance of a class by name as a script's "new()" does (with
 // the post-initialisation notification; the interface's construct call
