@@ -165,6 +165,19 @@ TEST_F(Names, EqualTextsAreOneNameAndStaticNamesAreNotCountedAsLive) {
 	EXPECT_EQ(as_name(&kept)->utf8(), "decode"); // the static name's entry outlives the others
 }
 
+// A name assigned from another holds its own reference to the shared entry:
+// it keeps the text once the other is gone, and a name made again from that
+// text is still the same name.
+TEST_F(Names, AnAssignedNameOutlivesTheNameItWasAssignedFrom) {
+	StringName kept("before");
+	{
+		const StringName source("after");
+		kept = source;
+	}
+	EXPECT_EQ(kept.utf8(), "after");
+	EXPECT_EQ(kept, StringName("after"));
+}
+
 TEST_F(Names, StringAndStringNameConvertThroughTheirConstructors) {
 	auto constructor = get_proc<GDExtensionInterfaceVariantGetPtrConstructor>("variant_get_ptr_constructor");
 	String text("route");
