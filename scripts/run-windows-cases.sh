@@ -3,7 +3,8 @@
 # test host, answered by qmhost with the Linux library and by qmhost.exe with
 # the Windows DLL under Wine; the two answer streams must be equal line for
 # line. The tables are the transcripts that the library's tests record, the
-# case tables under tests/cases/ and tests/parity/, and the demo.
+# case tables under tests/cases/ and tests/parity/, and the demo. Then the
+# script API listing, and how qmhost.exe tells of a library that does not open.
 #
 # Usage: scripts/run-windows-cases.sh            builds what it needs, records
 #                                                the transcripts, compares
@@ -128,8 +129,27 @@ else
 	echo "ok: the script API listing (--print-api)"
 fi
 
+# A library that does not open: the reason Windows gives is told on one line
+# ending the message, as the Linux host tells dlerror's, with nothing of the
+# system text's own line end left in it (standard error is in text mode, so
+# the line itself ends in CR LF).
+missing=no-such-library.dll
+run_host "$work/missing.windows" "$empty" "$wine" "$windows_host" --library "$missing"
+sed 's/\r$//' "$work/missing.windows.messages" > "$work/missing.windows.lines"
+prefix="Cannot open library $missing: "
+if [[ $(cat "$work/missing.windows.status") != 1 || $(wc -l < "$work/missing.windows.lines") != 1 ]] ||
+	[[ $(head -c ${#prefix} "$work/missing.windows.lines") != "$prefix" ]] ||
+	grep -q $'\r\| $' "$work/missing.windows.lines" ||
+	[[ -s $work/missing.windows.answers ]]; then
+	echo "FAIL: a library that does not open is not told as one line under Windows (exit $(cat "$work/missing.windows.status")):" >&2
+	od -c "$work/missing.windows.messages" | head -n 8 >&2
+	failed=$((failed + 1))
+else
+	echo "ok: a library that does not open ($(cat "$work/missing.windows.lines"))"
+fi
+
 if ((failed)); then
-	echo "FAIL: $failed of $((${#tables[@]} + 1)) comparisons found a difference under Windows" >&2
+	echo "FAIL: $failed of $((${#tables[@]} + 2)) comparisons found a difference under Windows" >&2
 	exit 1
 fi
 echo "Windows cases: ${#tables[@]} tables, $requests requests and the script API listing, every answer equal"

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -93,19 +94,6 @@ bool read_random(uint8_t *dst, size_t n) {
 	return ok;
 }
 
-int hex_value(char c) {
-	if (c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if (c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	if (c >= 'A' && c <= 'F') {
-		return c - 'A' + 10;
-	}
-	return -1;
-}
-
 // Reads until n bytes are in or the file ends; the count read, or -1 on an
 // error.
 ssize_t read_fully(int fd, char *dst, size_t n) {
@@ -134,10 +122,10 @@ bool read_key(const char *path, KeyMaterial &m) {
 	}
 	bool ok = read_fully(fd, m.text, sizeof(m.text)) == ssize_t(sizeof(m.text));
 	for (size_t i = 0; ok && i < 32; i++) {
-		const int hi = hex_value(m.text[2 * i]);
-		const int lo = hex_value(m.text[2 * i + 1]);
-		ok = hi >= 0 && lo >= 0;
-		m.key[i] = uint8_t(ok ? hi * 16 + lo : 0);
+		// Each byte straight into the wiped block: no text copy is made.
+		const char *digits = m.text + 2 * i;
+		const std::from_chars_result read = std::from_chars(digits, digits + 2, m.key[i], 16);
+		ok = read.ec == std::errc() && read.ptr == digits + 2;
 	}
 	while (ok) {
 		const ssize_t n = read_fully(fd, m.rest, sizeof(m.rest));

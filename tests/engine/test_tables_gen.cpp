@@ -162,11 +162,17 @@ TEST_F(TablesGenerator, TakesExactly64HexDigitsFollowedByLineEndsAndSpaces) {
 		{ "a second line", kKeyHex + "\n" + kKeyHex + "\n", false },
 		{ "a letter after a tail of spaces longer than a piece read", kKeyHex + std::string(600, ' ') + "x", false },
 	};
-	// The characters on either side of each range of hex digits.
+	// The characters on either side of each range of hex digits, as the
+	// second digit of a byte; and a sign or a prefix as its first.
 	for (const char c : std::string("/:@G`g")) {
 		std::string key = kKeyHex;
 		key[33] = c;
 		cases.push_back({ std::string("a '") + c + "' among the digits", key + "\n", false });
+	}
+	for (const std::string sign : { "+", "-", "0x" }) {
+		std::string key = kKeyHex;
+		key.replace(32, sign.size(), sign);
+		cases.push_back({ "'" + sign + "' opening a byte", key + "\n", false });
 	}
 
 	for (const Case &c : cases) {

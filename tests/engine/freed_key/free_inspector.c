@@ -16,6 +16,7 @@
 // inspects are single-threaded.
 
 #define _GNU_SOURCE
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -38,19 +39,6 @@ static int key_bytes_known;
 static int ready;
 static int report_fd = -1;
 static unsigned long inspected;
-
-static int hex_value(char c) {
-	if (c >= '0' && c <= '9') {
-		return c - '0';
-	}
-	if (c >= 'a' && c <= 'f') {
-		return c - 'a' + 10;
-	}
-	if (c >= 'A' && c <= 'F') {
-		return c - 'A' + 10;
-	}
-	return -1;
-}
 
 static void report(const char *line, size_t length) {
 	while (length > 0) {
@@ -95,14 +83,15 @@ __attribute__((constructor)) static void start(void) {
 	key_bytes_known = 1;
 	for (int i = 0; i < KEY_TEXT_LENGTH; i++) {
 		const char c = forms[0][i];
-		forms[1][i] = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-		forms[2][i] = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
-		if (hex_value(c) < 0) {
+		forms[1][i] = (char)tolower((unsigned char)c);
+		forms[2][i] = (char)toupper((unsigned char)c);
+		if (!isxdigit((unsigned char)c)) {
 			key_bytes_known = 0;
 		}
 	}
 	for (int i = 0; key_bytes_known && i < KEY_LENGTH; i++) {
-		key_bytes[i] = (unsigned char)(hex_value(forms[0][2 * i]) * 16 + hex_value(forms[0][2 * i + 1]));
+		const char digits[3] = {forms[0][2 * i], forms[0][2 * i + 1], '\0'};
+		key_bytes[i] = (unsigned char)strtoul(digits, NULL, 16);
 	}
 
 	report_fd = open(report_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
