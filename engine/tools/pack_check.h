@@ -7,5 +7,7 @@
 #include <cstdio>
 
 // Returns the tool's exit status: 0 success, 1 pack refused, 2 usage,
-// 3 entry cannot be opened or read.
-int run_pack_check(int p_argc, const char *const *p_argv, FILE *p_out, FILE *p_err);
+// 3 entry cannot be opened or read, or the output cannot be written. With
+// p_close_out the tool closes p_out when its output is complete, as its own
+// standard output, so that a failed close fails the run too.
+int run_pack_check(int p_argc, const char *const *p_argv, FILE *p_out, bool p_close_out, FILE *p_err);

@@ -5,7 +5,8 @@
 //   qm-pack-check PACK --cat PATH   write one entry's content to standard output,
 //                                   read through the pack registry as the runtime reads it
 //
-// Exit status: 0 success, 1 pack refused, 2 usage, 3 entry cannot be opened or read.
+// Exit status: 0 success, 1 pack refused, 2 usage, 3 entry cannot be opened or read,
+// or the output cannot be written (a message on standard error names what).
 
 #include "pack_check.h"
 
@@ -45,10 +46,10 @@ int main(int, char **) {
 	}
 
 	_setmode(_fileno(stdout), _O_BINARY);
-	return run_pack_check(argc, argv.data(), stdout, stderr);
+	return run_pack_check(argc, argv.data(), stdout, true, stderr);
 }
 #else
 int main(int argc, char **argv) {
-	return run_pack_check(argc, argv, stdout, stderr);
+	return run_pack_check(argc, argv, stdout, true, stderr);
 }
 #endif

@@ -55,6 +55,19 @@ std::string TempDir::write(const std::string &name, const std::vector<uint8_t> &
 	return utf8_of(p);
 }
 
+std::string TempDir::write_after_gap(const std::string &name, uint64_t gap, const std::vector<uint8_t> &bytes) const {
+	const std::string written = write(name, {});
+	const std::filesystem::path p = path_from_utf8(written);
+	std::filesystem::resize_file(p, gap);
+	std::ofstream out(p, std::ios::binary | std::ios::app);
+	out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+	out.close();
+	if (!out || std::filesystem::file_size(p) != gap + bytes.size()) {
+		throw std::runtime_error("cannot write " + written);
+	}
+	return written;
+}
+
 std::optional<std::string> read_through_engine(const std::string &p_path) {
 	Ref<FileAccess> f = FileAccess::open(string_of(p_path), FileAccess::READ);
 	if (f.is_null()) {

@@ -36,6 +36,9 @@ public:
 
 	std::string path(const std::string &name) const { return utf8_of(dir / path_from_utf8(name)); }
 	std::string write(const std::string &name, const std::vector<uint8_t> &bytes) const;
+	// The bytes after gap zero bytes, which the file holds as a hole where
+	// the file system allows it.
+	std::string write_after_gap(const std::string &name, uint64_t gap, const std::vector<uint8_t> &bytes) const;
 };
 
 // A pack's path under a scratch directory, in UTF-8, with names outside

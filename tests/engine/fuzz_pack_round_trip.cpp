@@ -449,7 +449,7 @@ std::string run_tool(const std::vector<std::string> &args, int &exit_code, std::
 	FILE *out = open_memstream(&out_buffer, &out_size);
 	FILE *err = open_memstream(&err_buffer, &err_size);
 	REQUIRE(out && err, "cannot capture the tool's output");
-	exit_code = run_pack_check(int(argv.size()), argv.data(), out, err);
+	exit_code = run_pack_check(int(argv.size()), argv.data(), out, false, err);
 	fclose(out);
 	fclose(err);
 	std::string text(out_buffer, out_size);

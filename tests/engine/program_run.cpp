@@ -57,7 +57,7 @@ HANDLE inheritable_file(const std::string &path, DWORD access, DWORD disposition
 	return CreateFileW(wide_of(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-ProgramRun run(const std::string &program, const std::vector<std::string> &args, const std::string &err_path) {
+ProgramRun run(const std::string &program, const std::vector<std::string> &args, const std::string &err_path, Stdout stdout_to) {
 	ProgramRun result;
 	const std::string out_path = err_path + ".out";
 	std::wstring command_line = quoted(wide_of(program));
@@ -66,7 +66,7 @@ ProgramRun run(const std::string &program, const std::vector<std::string> &args,
 	}
 
 	HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
-	HANDLE out = inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+	HANDLE out = inheritable_file(out_path, stdout_to == Stdout::Collected ? GENERIC_WRITE : GENERIC_READ, CREATE_ALWAYS);
 	HANDLE err = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
 	STARTUPINFOW si = {};
 	si.cb = sizeof(si);
@@ -98,11 +98,14 @@ ProgramRun run(const std::string &program, const std::vector<std::string> &args,
 
 #else
 
-ProgramRun run(const std::string &program, const std::vector<std::string> &args, const std::string &err_path) {
+ProgramRun run(const std::string &program, const std::vector<std::string> &args, const std::string &err_path, Stdout stdout_to) {
 	ProgramRun result;
 	std::string command = "'" + program + "'";
 	for (const std::string &a : args) {
 		command += " '" + a + "'";
+	}
+	if (stdout_to == Stdout::Unwritable) {
+		command += " >/dev/full";
 	}
 	command += " 2>'" + err_path + "'";
 
@@ -124,8 +127,8 @@ ProgramRun run(const std::string &program, const std::vector<std::string> &args,
 
 } // namespace
 
-ProgramRun run_program(const std::string &program, const std::vector<std::string> &args, const std::string &err_path) {
-	ProgramRun result = run(program, args, err_path);
+ProgramRun run_program(const std::string &program, const std::vector<std::string> &args, const std::string &err_path, Stdout stdout_to) {
+	ProgramRun result = run(program, args, err_path, stdout_to);
 	result.err = read_file(err_path);
 	return result;
 }

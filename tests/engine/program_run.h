@@ -14,7 +14,15 @@ struct ProgramRun {
 	std::string err;
 };
 
+// Where the program's standard output goes: collected into ProgramRun::out,
+// or to a destination that takes no byte (/dev/full; on Windows a handle
+// opened for reading only), so that every write the program makes fails.
+enum class Stdout {
+	Collected,
+	Unwritable,
+};
+
 // Standard error goes through the file err_path, which is overwritten.
-ProgramRun run_program(const std::string &program, const std::vector<std::string> &args, const std::string &err_path);
+ProgramRun run_program(const std::string &program, const std::vector<std::string> &args, const std::string &err_path, Stdout stdout_to = Stdout::Collected);
 
 } // namespace qmtest

@@ -133,7 +133,7 @@ Bytes SealedPackWriter::build() const {
 
 	for (const PackEntry &e : entries) {
 		DirectoryRecord r;
-		r.offset = out.size();
+		r.offset = gap + out.size();
 		r.size = e.data.size();
 		r.flags = e.encrypted ? 1 : 0;
 		r.md5 = md5_of(e.data);
@@ -148,7 +148,7 @@ Bytes SealedPackWriter::build() const {
 		records.push_back(std::move(r));
 	}
 
-	const uint64_t directory_offset = out.size();
+	const uint64_t directory_offset = gap + out.size();
 	if (edit_records) {
 		edit_records(records, directory_offset);
 	}

@@ -66,6 +66,11 @@ struct SealedPackWriter {
 	std::vector<PackEntry> entries;
 	// Bytes of a host file the pack is appended to; offsets count from its start.
 	Bytes prefix;
+	// Zero bytes before the prefix that build() counts in every offset but
+	// leaves out of what it returns: the file is written with them as a hole
+	// (TempDir::write_after_gap), so that a pack reaching past 4 GiB costs
+	// no memory.
+	uint64_t gap = 0;
 
 	// Adjustments for malformed packs, applied in this order.
 	std::function<void(std::vector<DirectoryRecord> &records, uint64_t directory_offset)> edit_records;

@@ -50,10 +50,10 @@ class PackCheckTool : public ::testing::Test {
 protected:
 	TempDir dir;
 
-	ToolRun run(const std::vector<std::string> &args) {
+	ToolRun run(const std::vector<std::string> &args, Stdout stdout_to = Stdout::Collected) {
 		// The build machine's path; under Wine, made whole with its drive.
 		const std::string tool = utf8_of(std::filesystem::absolute(path_from_utf8(QM_PACK_CHECK_PATH)));
-		const ToolRun result = run_program(tool, args, dir.path("stderr.txt"));
+		const ToolRun result = run_program(tool, args, dir.path("stderr.txt"), stdout_to);
 		if (result.exit_code == -1) {
 			ADD_FAILURE() << "cannot run qm-pack-check";
 		}
@@ -173,8 +173,11 @@ TEST_F(PackCheckTool, CatOfAnEntryCutShortFails) {
 		uint64_t recorded_size;
 		std::function<std::string(const Bytes &)> readable; // the bytes there are, from the pack
 	};
+	const auto rest_of_the_pack = [plain_offset](const Bytes &pack) { return std::string(pack.begin() + int64_t(plain_offset), pack.end()); };
 	const Case cases[] = {
-		{ "res://a/c.txt", 2, past_the_pack, [plain_offset](const Bytes &pack) { return std::string(pack.begin() + int64_t(plain_offset), pack.end()); } },
+		{ "res://a/c.txt", 2, past_the_pack, rest_of_the_pack },
+		// A size that does not fit 32 bits is read, registered and told whole.
+		{ "res://a/c.txt", 2, (uint64_t(1) << 32) + 5, rest_of_the_pack },
 		{ "res://scripts/main.gdc", 1, 14, [](const Bytes &) { return std::string("extends Node\n"); } },
 	};
 	for (const Case &c : cases) {
@@ -189,6 +192,72 @@ TEST_F(PackCheckTool, CatOfAnEntryCutShortFails) {
 		EXPECT_EQ(r.exit_code, 3);
 		EXPECT_EQ(r.out, readable);
 		EXPECT_EQ(without_cr(r.err), "qm-pack-check: " + std::string(c.path) + " ends after " + std::to_string(readable.size()) + " of " + std::to_string(c.recorded_size) + " bytes\n");
+	}
+}
+
+// Offsets and sizes are 64-bit from the record to the reads: entries that lie
+// past 4 GiB of the pack file (a hole, on disk) list with their offsets and
+// read back whole, and a size past 32 bits lists whole.
+TEST_F(PackCheckTool, EntriesPast4GiBListAndReadWhole) {
+	const uint64_t huge_size = (uint64_t(1) << 32) + 5;
+	SealedPackWriter w;
+	w.key = build_key();
+	w.gap = (uint64_t(1) << 32) + 3;
+	w.add("far.txt", bytes_of("past four gibibytes"));
+	w.add("far_sealed.gdc", bytes_of("extends Node2D\n"), true);
+	w.add("huge.bin", bytes_of("short"));
+	std::vector<DirectoryRecord> written;
+	w.edit_records = [&](std::vector<DirectoryRecord> &records, uint64_t) {
+		records[2].size = huge_size;
+		written = records;
+	};
+	const std::string pack = dir.write_after_gap("far.pck", w.gap, w.build());
+	ASSERT_EQ(written.size(), 3u);
+	ASSERT_GT(written[0].offset, uint64_t(1) << 32);
+
+	const ToolRun list = run({ pack });
+	EXPECT_EQ(list.exit_code, 0) << list.err;
+	EXPECT_EQ(list.out, "res://far.txt\t" + std::to_string(written[0].offset) + "\t19\t0\n" +
+					"res://far_sealed.gdc\t" + std::to_string(written[1].offset) + "\t15\t1\n" +
+					"res://huge.bin\t" + std::to_string(written[2].offset) + "\t4294967301\t0\n");
+
+	for (const auto &[path, content] : { std::pair{ "far.txt", "past four gibibytes" }, std::pair{ "far_sealed.gdc", "extends Node2D\n" } }) {
+		SCOPED_TRACE(path);
+		const ToolRun cat = run({ pack, "--cat", path });
+		EXPECT_EQ(cat.exit_code, 0) << cat.err;
+		EXPECT_EQ(cat.out, content);
+	}
+}
+
+// An entry that cannot be written out (a full disk; on Windows a standard
+// output that takes no writes) fails the cat with a message naming it: a
+// small entry fails at the final flush, a large one while it is written.
+// A listing that cannot be written fails the same way.
+TEST_F(PackCheckTool, OutputThatCannotBeWrittenFails) {
+	std::vector<DirectoryRecord> written;
+	SealedPackWriter w = tool_writer(written);
+	w.add("large.bin", Bytes(300000, 0x42));
+	const std::string pack = dir.write("game.pck", w.build());
+
+	struct Case {
+		std::vector<std::string> args;
+		const char *what; // named by the message
+	};
+	const Case cases[] = {
+		{ { pack, "--cat", "project.binary" }, "res://project.binary" },
+		{ { pack, "--cat", "scripts/main.gdc" }, "res://scripts/main.gdc" },
+		{ { pack, "--cat", "large.bin" }, "res://large.bin" },
+		{ { pack }, "the entry list" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const ToolRun r = run(c.args, Stdout::Unwritable);
+		EXPECT_EQ(r.exit_code, 3) << r.err;
+		const std::string err = without_cr(r.err);
+		const std::string expected = "qm-pack-check: cannot write " + std::string(c.what) + ": ";
+		EXPECT_EQ(err.substr(0, expected.size()), expected) << err;
+		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+		EXPECT_EQ(err.back(), '\n') << err;
 	}
 }
 
@@ -221,6 +290,8 @@ TEST_F(PackCheckTool, FailuresExitNonZero) {
 		{ "unknown option", { pack, "--list", "x" }, 2, "usage: " },
 		{ "an argument after --cat PATH", { pack, "--cat", "project.binary", "extra" }, 2, "usage: " },
 		{ "--cat without a path", { pack, "--cat" }, 2, "usage: " },
+		{ "an option that only begins with --cat", { pack, "--catalog", "project.binary" }, 2, "usage: " },
+		{ "--cat joined to a value", { pack, "--cat=project.binary", "project.binary" }, 2, "usage: " },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
