@@ -108,10 +108,15 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 	EXPECT_EQ(truncated, 2);
 	reinterpret_cast<Variant *>(&variant)->~Variant();
 
-	for (const auto &[value, expected] : std::vector<std::pair<Variant, double>>{{Variant(true), 1.0}, {Variant(int64_t(-3)), -3.0}, {Variant(Vector2{1, 2}), 0.0}}) {
+	// An int becomes the double nearest to it, not a 32-bit float's (2^24 + 1
+	// has no float); the typed arguments of engine methods convert the same.
+	for (const auto &[value, expected] : std::vector<std::pair<Variant, double>>{{Variant(true), 1.0}, {Variant(int64_t(-3)), -3.0}, {Variant(int64_t(16777217)), 16777217.0}, {Variant(Vector2{1, 2}), 0.0}}) {
 		double converted = -1;
 		to(GDEXTENSION_VARIANT_TYPE_FLOAT)(&converted, const_cast<Variant *>(&value));
 		EXPECT_EQ(converted, expected) << stringify(value);
+		if (value.type() != GDEXTENSION_VARIANT_TYPE_VECTOR2) {
+			EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_FLOAT).as<double>(), expected) << stringify(value);
+		}
 	}
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
