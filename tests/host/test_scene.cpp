@@ -164,7 +164,7 @@ TEST_F(Scene, ANameHoldsItsRefCountedObjectUntilFreed) {
 	run({
 		R"({"new": "RefCounted", "id": "shared"})",
 		R"({"new": "Object", "id": "holder", "script": {"properties": {"kept": {"$object": "shared"}}}})",
-		R"({"on": "shared", "call": "get_reference_count", "expect": {"result": 3}})",
+		R"({"note": "The name and the property; a call on the object takes none.", "on": "shared", "call": "get_reference_count", "expect": {"result": 2}})",
 		R"({"free": "shared"})",
 		R"({"free": "shared", "expect": {"error": "\"shared\" is released already"}})",
 		R"({"alive": ["shared"], "expect": {"result": {"shared": true}}})",

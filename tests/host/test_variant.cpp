@@ -270,15 +270,21 @@ TEST_F(Variants, StringsBecomeFloatsAsTheEngineReadsThem) {
 	EXPECT_TRUE(value == 0.0 && std::signbit(value)) << value;
 }
 
+// As the engine's Variant(const Object *): a Variant made from a new
+// RefCounted object takes the reference it was made with (init_ref), and a
+// copy takes one of its own.
 TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
 	HostObject *object = make_object(*find_engine_class("RefCounted"));
 	auto from = get_proc<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");
 	Slot<24> held;
 	from(GDEXTENSION_VARIANT_TYPE_OBJECT)(&held, &object);
-	EXPECT_EQ(object->refcount, 2);
+	EXPECT_EQ(object->refcount, 1);
+	{
+		const Variant copy(*reinterpret_cast<Variant *>(&held));
+		EXPECT_EQ(object->refcount, 2);
+	}
+	EXPECT_EQ(object->refcount, 1);
 	const uint64_t id = object->id;
-	release_object(object); // the creator lets go of its reference
-	EXPECT_NE(object_from_id(id), nullptr);
 	get_proc<GDExtensionInterfaceVariantDestroy>("variant_destroy")(&held);
 	EXPECT_EQ(object_from_id(id), nullptr);
 }
