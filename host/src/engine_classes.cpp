@@ -57,12 +57,7 @@ void object_notification(HostObject *p_self, const void *const *p_args, void *) 
 }
 
 void ref_init_ref(HostObject *p_self, const void *const *, void *r_ret) {
-	++p_self->refcount;
-	if (p_self->refcount_init) {
-		p_self->refcount_init = false;
-		--p_self->refcount;
-	}
-	write_bool(r_ret, true);
+	write_bool(r_ret, init_reference_object(*p_self));
 }
 
 void ref_reference(HostObject *p_self, const void *const *, void *r_ret) {

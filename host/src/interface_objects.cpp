@@ -169,8 +169,9 @@ void ref_set_object(GDExtensionRefPtr p_ref, GDExtensionObjectPtr p_object) {
 	}
 	HostObject *old = slot;
 	slot = object;
-	if (object != nullptr) {
-		reference_object(*object);
+	// The engine's Ref::reference_ptr: the new object through init_ref.
+	if (object != nullptr && !init_reference_object(*object)) {
+		slot = nullptr;
 	}
 	if (old != nullptr) {
 		release_object(old);

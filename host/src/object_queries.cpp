@@ -163,6 +163,18 @@ bool reference_object(HostObject &p_object) {
 	return true;
 }
 
+bool init_reference_object(HostObject &p_object) {
+	if (!reference_object(p_object)) {
+		return false;
+	}
+	if (p_object.refcount_init) {
+		p_object.refcount_init = false;
+		// Never the last reference: the count was raised just above.
+		unreference_object(p_object);
+	}
+	return true;
+}
+
 bool unreference_object(HostObject &p_object) {
 	if (p_object.refcount <= 0) {
 		return false;

@@ -55,16 +55,13 @@ Json create(const Json &p_request) {
 			throw;
 		}
 	}
+	// The name holds the object as the script's variable holds what new()
+	// gave it: a RefCounted object's first reference, taken through init_ref.
 	name_object(name, *object);
-	if (object->is_ref_counted()) {
-		release_object(object); // the name holds it now
-	}
 	return result(Json{{"$object", name}});
 }
 
 Json call_on(HostObject &p_object, const Json &p_request) {
-	// Held for the call as a script's variable holds it.
-	const Variant self(&p_object);
 	return answer_call_request(p_request, [&](const std::vector<Variant> &p_args, CallPath p_path) {
 		return call_method(&p_object, p_request.at("call").get<std::string>(), p_args, p_path);
 	});

@@ -1,6 +1,7 @@
 #include "qm_host/values.hpp"
 
 #include "qm_host/object.hpp"
+#include "qm_host/object_queries.hpp"
 #include "qm_host/unicode.hpp"
 
 #include <cmath>
@@ -424,8 +425,10 @@ QM_HOST_VARIANT_FROM(PackedStringArray, PACKED_STRING_ARRAY)
 Variant::Variant(HostObject *p_object) :
 		type_(GDEXTENSION_VARIANT_TYPE_OBJECT) {
 	auto &slot = *new (payload_) ObjectSlot{p_object, p_object ? p_object->id : 0};
-	if (slot.object != nullptr && slot.object->is_ref_counted()) {
-		retain_object(slot.object);
+	// As the engine's Variant(const Object *): a RefCounted object is taken
+	// through init_ref, and one already at zero is held as null.
+	if (slot.object != nullptr && slot.object->is_ref_counted() && !init_reference_object(*slot.object)) {
+		slot = ObjectSlot{};
 	}
 }
 

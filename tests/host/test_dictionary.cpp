@@ -63,6 +63,33 @@ TEST_F(Dictionaries, FloatKeysThatCompareEqualAreOneKeyAndSoAreNaNs) {
 	EXPECT_EQ(dict.find(Variant(0.0)), nullptr);
 }
 
+// The engine compares Rect2 keys field by field (position x and y, then size
+// x and y, NaN equal to NaN): a rect that differs in any one field is a key
+// of its own, and the same fields are the same key.
+TEST_F(Dictionaries, Rect2KeysAreOneKeyOnlyWhenEveryFieldIsTheSame) {
+	const float nan = std::nanf("");
+	const Rect2 first{{1, 2}, {3, nan}};
+	const struct {
+		const char *name;
+		Rect2 second;
+		size_t keys;
+	} cases[] = {
+		{"another x", {{9, 2}, {3, nan}}, 2},
+		{"another y", {{1, 9}, {3, nan}}, 2},
+		{"another width", {{1, 2}, {9, nan}}, 2},
+		{"another height", {{1, 2}, {3, 4}}, 2},
+		{"the same fields", {{1, 2}, {3, nan}}, 1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Dictionary dict;
+		dict.set(Variant(first), Variant("first"));
+		dict.set(Variant(c.second), Variant("second"));
+		EXPECT_EQ(dict.size(), c.keys);
+		EXPECT_EQ(dict.find(Variant(first))->as<String>().utf8(), c.keys == 2 ? "first" : "second");
+	}
+}
+
 TEST_F(Dictionaries, IndexInsertsAMissingKeyAsNilWhileTheConstIndexReportsIt) {
 	Dictionary dict;
 	const Variant key("missing");

@@ -75,6 +75,31 @@ TEST_F(Lifecycle, ALeakedValueFailsTheShutdownCheck) {
 	live_values() = LiveValues{}; // the leak was the point of this test
 }
 
+// A script's new() hands the object to a Variant, which takes the reference
+// the object was made with (init_ref): the count is 1, and each init_ref
+// after that is a reference of its own. One never dropped outlives the scene,
+// and the shutdown check reports the object.
+TEST_F(Lifecycle, AReferenceTakenByInitRefAndNeverDroppedFailsTheShutdownCheck) {
+	Host host(fake_library());
+	ASSERT_TRUE(host.start());
+	for (const char *line : {
+				 R"({"new": "RefCounted", "id": "counted"})",
+				 R"({"on": "counted", "call": "get_reference_count", "expect": {"result": 1}})",
+				 R"({"on": "counted", "call": "init_ref", "expect": {"result": true}})",
+				 R"({"on": "counted", "call": "get_reference_count", "expect": {"result": 2}})",
+				 R"({"on": "counted", "call": "init_ref", "expect": {"result": true}})",
+				 R"({"on": "counted", "call": "get_reference_count", "expect": {"result": 3}})",
+				 R"({"on": "counted", "call": "unreference", "expect": {"result": false}})",
+		 }) {
+		EXPECT_EQ(check_case(Json::parse(line)), std::vector<std::string>{});
+	}
+	const HostObject *counted = named_object("counted");
+	ASSERT_NE(counted, nullptr);
+	const std::string leaked = "leaked object <RefCounted#" + std::to_string(counted->id) + "> (refcount 1)";
+	release_named_objects(); // the name's reference, as qmhost does before its check
+	EXPECT_EQ(host.stop().problems, std::vector<std::string>{leaked});
+}
+
 TEST_F(Lifecycle, ALeftRegisteredClassFailsTheShutdownCheck) {
 	Host host(fake_library());
 	ASSERT_TRUE(host.open());
@@ -217,8 +242,8 @@ TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(object_to_string(*thing), "<FakeThing#" + std::to_string(thing->id) + ">");
 	EXPECT_FALSE(get_property(*thing, "anything").has_value());
 	EXPECT_TRUE(property_list(*thing).empty());
-	const Variant held(thing); // a script's variable
-	release_object(thing); // the creator's reference
+	const Variant held(thing); // a script's variable takes the reference it was made with
+	EXPECT_EQ(thing->refcount, 1);
 	EXPECT_EQ(call_method(thing, "get_class", {}, CallPath::Variant).result.as<String>().utf8(), "FakeThing");
 }
 

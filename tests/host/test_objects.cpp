@@ -183,29 +183,31 @@ TEST_F(Objects, TheVersionGivesItsPartsAndTheEnginesHexForm) {
 	}
 }
 
-// As the engine's Ref: the slot takes a reference to the new object and
-// releases the one it held.
+// As the engine's Ref (reference_ptr): the slot takes the new object through
+// init_ref, so a new object's first reference is the one it was made with,
+// and releases the one it held, which frees it when that was the last.
 TEST_F(Objects, ARefSlotSetToAnotherObjectReleasesTheOneItHeld) {
 	const StringName ref_counted("RefCounted");
 	auto *first = static_cast<HostObject *>(construct(&ref_counted));
 	auto *second = static_cast<HostObject *>(construct(&ref_counted));
+	const uint64_t second_id = second->id;
 	auto set_object = get_proc<GDExtensionInterfaceRefSetObject>("ref_set_object");
 	auto get_object = get_proc<GDExtensionInterfaceRefGetObject>("ref_get_object");
 	HostObject *slot = nullptr;
 	set_object(&slot, first);
 	EXPECT_EQ(get_object(&slot), first);
-	EXPECT_EQ(first->refcount, 2);
+	EXPECT_EQ(first->refcount, 1);
 	set_object(&slot, first);
-	EXPECT_EQ(first->refcount, 2);
+	EXPECT_EQ(first->refcount, 1);
+	retain_object(first); // another holder
 	set_object(&slot, second);
 	EXPECT_EQ(get_object(&slot), second);
 	EXPECT_EQ(first->refcount, 1);
-	EXPECT_EQ(second->refcount, 2);
+	EXPECT_EQ(second->refcount, 1);
 	set_object(&slot, nullptr);
 	EXPECT_EQ(slot, nullptr);
-	EXPECT_EQ(second->refcount, 1);
+	EXPECT_EQ(object_from_id(second_id), nullptr);
 	release_object(first);
-	release_object(second);
 }
 
 TEST_F(Objects, AnInstanceIsSetOnlyOnAnObjectOfItsClassesNativeBase) {

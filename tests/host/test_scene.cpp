@@ -122,6 +122,8 @@ TEST_F(Scene, EngineStateIsSetOnlyWithValuesOfItsTypeOnObjectsThatHaveIt) {
 		R"({"on": "view", "call": "set", "args": ["material", 5]})",
 		R"({"on": "view", "call": "set", "args": ["global_position", [1, 2]]})",
 		R"({"on": "view", "get": ["material", "global_position"], "expect": {"result": {"material": {"$object": "shader"}, "global_position": {"$vector2": [8.0, -2.0]}}}})",
+		R"({"note": "Null is of the material's type: Object::set with null clears it.", "on": "view", "call": "set", "args": ["material", null]})",
+		R"({"on": "view", "get": ["material"], "expect": {"result": {"material": null}}})",
 	});
 }
 
@@ -162,7 +164,7 @@ TEST_F(Scene, ANameHoldsItsRefCountedObjectUntilFreed) {
 	run({
 		R"({"new": "RefCounted", "id": "shared"})",
 		R"({"new": "Object", "id": "holder", "script": {"properties": {"kept": {"$object": "shared"}}}})",
-		R"({"on": "shared", "call": "get_reference_count", "expect": {"result": 3}})",
+		R"({"note": "The name and the property; a call on the object takes none.", "on": "shared", "call": "get_reference_count", "expect": {"result": 2}})",
 		R"({"free": "shared"})",
 		R"({"free": "shared", "expect": {"error": "\"shared\" is released already"}})",
 		R"({"alive": ["shared"], "expect": {"result": {"shared": true}}})",

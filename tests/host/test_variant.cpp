@@ -108,10 +108,15 @@ TEST_F(Variants, TypedValuesGoInAndOutInTheirPtrcallLayouts) {
 	EXPECT_EQ(truncated, 2);
 	reinterpret_cast<Variant *>(&variant)->~Variant();
 
-	for (const auto &[value, expected] : std::vector<std::pair<Variant, double>>{{Variant(true), 1.0}, {Variant(int64_t(-3)), -3.0}, {Variant(Vector2{1, 2}), 0.0}}) {
+	// An int becomes the double nearest to it, not a 32-bit float's (2^24 + 1
+	// has no float); the typed arguments of engine methods convert the same.
+	for (const auto &[value, expected] : std::vector<std::pair<Variant, double>>{{Variant(true), 1.0}, {Variant(int64_t(-3)), -3.0}, {Variant(int64_t(16777217)), 16777217.0}, {Variant(Vector2{1, 2}), 0.0}}) {
 		double converted = -1;
 		to(GDEXTENSION_VARIANT_TYPE_FLOAT)(&converted, const_cast<Variant *>(&value));
 		EXPECT_EQ(converted, expected) << stringify(value);
+		if (value.type() != GDEXTENSION_VARIANT_TYPE_VECTOR2) {
+			EXPECT_EQ(convert_value(value, GDEXTENSION_VARIANT_TYPE_FLOAT).as<double>(), expected) << stringify(value);
+		}
 	}
 
 	EXPECT_EQ(from(GDEXTENSION_VARIANT_TYPE_NIL), nullptr);
@@ -265,15 +270,21 @@ TEST_F(Variants, StringsBecomeFloatsAsTheEngineReadsThem) {
 	EXPECT_TRUE(value == 0.0 && std::signbit(value)) << value;
 }
 
+// As the engine's Variant(const Object *): a Variant made from a new
+// RefCounted object takes the reference it was made with (init_ref), and a
+// copy takes one of its own.
 TEST_F(Variants, AVariantHoldsAReferenceToARefCountedObject) {
 	HostObject *object = make_object(*find_engine_class("RefCounted"));
 	auto from = get_proc<GDExtensionInterfaceGetVariantFromTypeConstructor>("get_variant_from_type_constructor");
 	Slot<24> held;
 	from(GDEXTENSION_VARIANT_TYPE_OBJECT)(&held, &object);
-	EXPECT_EQ(object->refcount, 2);
+	EXPECT_EQ(object->refcount, 1);
+	{
+		const Variant copy(*reinterpret_cast<Variant *>(&held));
+		EXPECT_EQ(object->refcount, 2);
+	}
+	EXPECT_EQ(object->refcount, 1);
 	const uint64_t id = object->id;
-	release_object(object); // the creator lets go of its reference
-	EXPECT_NE(object_from_id(id), nullptr);
 	get_proc<GDExtensionInterfaceVariantDestroy>("variant_destroy")(&held);
 	EXPECT_EQ(object_from_id(id), nullptr);
 }

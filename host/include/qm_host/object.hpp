@@ -44,7 +44,7 @@ struct HostObject {
 	const ExtensionClass *extension = nullptr; // set by object_set_instance
 	void *instance = nullptr;
 	int64_t refcount = 0;
-	bool refcount_init = false;
+	bool refcount_init = false; // RefCounted: new, its first reference not yet taken by init_ref
 	std::vector<InstanceBinding> bindings;
 	std::map<std::string, ScriptMethod> script_methods;
 	std::unique_ptr<ScriptProperties> script_properties;
@@ -65,7 +65,8 @@ struct HostObject {
 };
 
 // Makes an object of an engine class; RefCounted ones start at refcount 1
-// (owned by the caller), like the engine's construct call.
+// and new, like the engine's construct call: the first holder that takes it
+// through init_ref (a Variant, an engine Ref) takes that reference over.
 HostObject *make_object(const EngineClass &p_native);
 // The engine's free path: pre-delete notification, the extension's free
 // callback, each binding's free callback, then the object leaves the database.
@@ -73,7 +74,8 @@ void destroy_object(HostObject *p_object);
 HostObject *object_from_id(uint64_t p_id);
 bool object_is_alive(const HostObject *p_object);
 std::vector<HostObject *> live_objects(); // in id order; engine singletons excluded
-// Variant reference counting for RefCounted objects.
+// Variant reference counting for RefCounted objects (a copy's reference; a
+// Variant made from the pointer takes it through init_reference_object).
 void retain_object(HostObject *p_object);
 void release_object(HostObject *p_object); // frees at zero
 // Lets go of an object its maker owns: a RefCounted one drops the maker's

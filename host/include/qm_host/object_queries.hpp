@@ -44,5 +44,10 @@ std::string object_to_string(HostObject &p_object);
 // the count reached zero (the holder then frees the object).
 bool reference_object(HostObject &p_object);
 bool unreference_object(HostObject &p_object);
+// RefCounted::init_ref, the reference that a Variant or an engine Ref takes
+// of an object handed to it as a pointer: a reference, except that the first
+// one taken of a new object is the one the object was made with (the count
+// stays at 1 and the object is no longer new). False when the count is at zero.
+bool init_reference_object(HostObject &p_object);
 
 } // namespace qm::host

@@ -166,6 +166,8 @@ TEST_F(EngineObjectsTest, ReferencesCountWhileHeldAndOnlyThen) {
 	host::HostObject *probe = host::instantiate("ProbeBody");
 	host::HostObject *other = host::instantiate("ProbeBody");
 	ASSERT_TRUE(probe && other);
+	// Held as a script's variables hold what new() gave them.
+	const host::Variant probe_held(probe), other_held(other);
 	both_ways(other, "set_value", { host::Variant(std::int64_t(7)) });
 	const std::int64_t before = other->refcount;
 	EXPECT_EQ(both_ways(probe, "value_of", { host::Variant(other) }), 7);
@@ -177,14 +179,13 @@ TEST_F(EngineObjectsTest, ReferencesCountWhileHeldAndOnlyThen) {
 		EXPECT_EQ(passed.by_ptr.result.object(), other);
 	}
 	EXPECT_EQ(other->refcount, before);
-	host::release_object(other);
-	host::release_object(probe);
 }
 
 TEST_F(EngineObjectsTest, ObjectArgumentsOfAnotherClassArriveAsNull) {
 	host::HostObject *probe = host::instantiate("ProbeBody");
 	host::HostObject *node = host::instantiate("Node2D");
 	ASSERT_TRUE(probe && node);
+	const host::Variant probe_held(probe); // as a script's variable holds it
 	node->global_position = host::Vector2{ 3.5f, -2.0f };
 	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(node) }), host::Json({ { "$vector2", { 3.5, -2.0 } } }));
 	EXPECT_EQ(both_ways(probe, "position_of", { host::Variant(static_cast<host::HostObject *>(nullptr)) }), host::Json({ { "$vector2", { 0.0, 0.0 } } }));
@@ -197,7 +198,6 @@ TEST_F(EngineObjectsTest, ObjectArgumentsOfAnotherClassArriveAsNull) {
 	EXPECT_FALSE(not_a_probe.refused) << not_a_probe.call_error;
 	EXPECT_EQ(host::json_from_variant(not_a_probe.result), host::Json(-1));
 	host::destroy_object(node);
-	host::release_object(probe);
 }
 
 TEST_F(EngineObjectsTest, EngineMethodsReachTheEngineObject) {
