@@ -66,13 +66,17 @@ TEST_F(Lifecycle, AStartedEngineCountsItsFramesFromZero) {
 	EXPECT_TRUE(again.stop().clean());
 }
 
-TEST_F(Lifecycle, ALeakedValueFailsTheShutdownCheck) {
+TEST_F(Lifecycle, ALeakedValueOrMemoryBlockFailsTheShutdownCheck) {
 	Host host(fake_library());
 	ASSERT_TRUE(host.start());
 	EXPECT_FALSE(call_static("FakeCodec", "leak", {}, CallPath::Variant).refused);
+	// A block of the engine's allocator that the library never gives back.
+	void *block = get_proc<GDExtensionInterfaceMemAlloc2>("mem_alloc2")(16, false);
+	ASSERT_NE(block, nullptr);
 	const ShutdownReport report = host.stop();
-	EXPECT_EQ(report.problems, std::vector<std::string>{"leaked 1 Callable"});
-	live_values() = LiveValues{}; // the leak was the point of this test
+	EXPECT_EQ(report.problems, (std::vector<std::string>{"leaked 1 Callable", "leaked 1 memory blocks"}));
+	get_proc<GDExtensionInterfaceMemFree2>("mem_free2")(block, false);
+	live_values() = LiveValues{}; // the leaks were the point of this test
 }
 
 // A script's new() hands the object to a Variant, which takes the reference
@@ -386,6 +390,7 @@ TEST_F(Calls, InterfaceCallsAreCountedPerFunction) {
 	EXPECT_EQ(call_count("variant_get_type"), 2);
 	EXPECT_EQ(call_count("variant_to.INT"), 2);
 	EXPECT_EQ(call_count("variant_new_copy"), 1);
+	EXPECT_EQ(call_count("no_such_function"), 0); // never looked up
 	EXPECT_EQ(call_counts(), (std::map<std::string, int64_t>{{"get_variant_from_type_constructor", 1}, {"get_variant_to_type_constructor", 2}, {"variant_destroy", 1},
 									 {"variant_from.INT", 1}, {"variant_get_type", 2}, {"variant_new_copy", 1}, {"variant_to.INT", 2}}));
 	reset_call_counts();

@@ -88,7 +88,8 @@ TEST_F(Variants, StrictConversionsFollowTheEngineTable) {
 	};
 	auto convert = get_proc<GDExtensionInterfaceVariantCanConvertStrict>("variant_can_convert_strict");
 	for (const Case &c : cases) {
-		EXPECT_EQ(convert(c.from, c.to) != 0, c.allowed) << variant_type_name(c.from) << " -> " << variant_type_name(c.to);
+		// The engine's bool, so exactly 1 or 0.
+		EXPECT_EQ(convert(c.from, c.to), c.allowed ? 1 : 0) << variant_type_name(c.from) << " -> " << variant_type_name(c.to);
 	}
 }
 
