@@ -440,12 +440,19 @@ CallOutcome call_method(HostObject *p_object, const std::string &p_method, const
 		return refuse("Cannot call method '" + p_method + "' on a null value.");
 	}
 	const std::string base = p_object->class_name();
-	const ExtensionMethod *method = p_object->script_methods.count(p_method) ? nullptr : find_extension_method(base, p_method);
+	// An untyped script calls through Object::callp, which asks the object's
+	// script first. A typed one calls a method that the object's class binds
+	// through its bind, as its compiler resolved it by the class: a script
+	// method of the same name is passed over.
+	const bool typed = p_path == CallPath::Ptr;
+	const bool script_first = !typed && p_object->script_methods.count(p_method) != 0;
+	const ExtensionMethod *method = script_first ? nullptr : find_extension_method(base, p_method);
 	if (method != nullptr) {
-		return p_path == CallPath::Variant ? variant_call_extension(*method, p_object->instance, base, p_args) : ptr_call_extension(*method, p_object->instance, base, p_args);
+		return typed ? ptr_call_extension(*method, p_object->instance, base, p_args) : variant_call_extension(*method, p_object->instance, base, p_args);
 	}
 	const EngineMethod *engine = find_engine_method(base, p_method);
-	if (p_path == CallPath::Ptr && engine != nullptr && !engine->is_vararg && !engine->is_virtual && p_object->script_methods.count(p_method) == 0) {
+	const bool engine_bind = typed && engine != nullptr && !engine->is_virtual;
+	if (engine_bind && !engine->is_vararg) {
 		std::vector<PropertyDescription> parameters;
 		for (VariantType type : engine->argument_types) {
 			PropertyDescription info;
@@ -457,15 +464,15 @@ CallOutcome call_method(HostObject *p_object, const std::string &p_method, const
 			return refuse(std::move(refusal));
 		}
 	}
-	// Script methods and engine methods take the same route either way.
 	Capture capture;
 	CallOutcome out;
 	const std::vector<const Variant *> args = pointers_to(p_args);
 	GDExtensionCallError error{};
-	Variant ret = call_object_method(*p_object, p_method, args.data(), static_cast<int64_t>(args.size()), error);
+	const int64_t count = static_cast<int64_t>(args.size());
+	Variant ret = engine_bind ? call_engine_method(*engine, *p_object, args.data(), count, error) : call_object_method(*p_object, p_method, args.data(), count, error);
 	if (error.error != GDEXTENSION_CALL_OK) {
 		out.refused = true;
-		out.call_error = call_error_text(where_text(p_method, base), args.data(), static_cast<int64_t>(args.size()), error);
+		out.call_error = call_error_text(where_text(p_method, base), args.data(), count, error);
 	} else {
 		out.result = std::move(ret);
 	}

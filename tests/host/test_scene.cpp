@@ -95,6 +95,11 @@ TEST_F(Scene, ARecordingScriptRecordsCallsAndSetsOfItsOwnMembersOnly) {
 		R"({"on": "view", "get": ["global_position", "processing", "redraw_requests", "material"], "expect": {"result": {"global_position": {"$vector2": ["nan", 2.0]}, "processing": false, "redraw_requests": 0, "material": null}}})",
 		R"({"on": "view", "get": ["_nothing"], "expect": {"error": "a Node2D has no _nothing to get"}})",
 		R"({"on": "view", "set": {"redraw_requests": 1}, "expect": {"error": "cannot set redraw_requests to 1 on a Node2D"}})",
+		R"({"note": "A script method of an engine method's name: an untyped call asks the script first (Object::callp), a typed one calls the class's bind.", "new": "Node", "id": "shadow", "script": {"methods": ["is_processing"]}})",
+		R"({"on": "shadow", "call": "is_processing", "path": "call", "expect": {"result": null}})",
+		R"({"on": "shadow", "call": "is_processing", "path": "ptrcall", "expect": {"result": false}})",
+		R"({"on": "shadow", "call": "call", "args": ["is_processing"], "path": "ptrcall", "expect": {"result": null}})",
+		R"({"record": "shadow", "expect": {"result": [{"call": "is_processing", "args": []}, {"call": "is_processing", "args": []}]}})",
 	});
 }
 
