@@ -78,6 +78,26 @@ void free_thing(void *, GDExtensionClassInstancePtr p_instance) {
 	delete static_cast<Thing *>(p_instance);
 }
 
+// FakeThing's property check, chosen by the hint it is given: 1 renames the
+// class and rewrites the hint text in place and answers false; 2 also
+// changes the type, hint and usage and answers true; others are left alone.
+GDExtensionBool validate_thing_property(GDExtensionClassInstancePtr, GDExtensionPropertyInfo *p_info) {
+	if (p_info->hint != 1 && p_info->hint != 2) {
+		return false;
+	}
+	variant_get_ptr_destructor(GDEXTENSION_VARIANT_TYPE_STRING_NAME)(p_info->class_name);
+	string_name_new_with_latin1_chars(p_info->class_name, "Edited", false);
+	variant_get_ptr_destructor(GDEXTENSION_VARIANT_TYPE_STRING)(p_info->hint_string);
+	string_new_with_latin1_chars(p_info->hint_string, "edited in place");
+	if (p_info->hint == 1) {
+		return false;
+	}
+	p_info->type = GDEXTENSION_VARIANT_TYPE_INT;
+	p_info->hint = 7;
+	p_info->usage = 9;
+	return true;
+}
+
 // Whether a call has p_expected arguments, all of type p_type; otherwise
 // the call's error says what is wrong, as the engine's bound methods do.
 bool arguments_fit(const GDExtensionConstVariantPtr *p_args, GDExtensionInt p_count, GDExtensionInt p_expected, GDExtensionVariantType p_type, GDExtensionCallError *r_error) {
@@ -303,6 +323,7 @@ void register_classes() {
 	thing.is_exposed = true;
 	thing.create_instance_func = create_thing;
 	thing.free_instance_func = free_thing;
+	thing.validate_property_func = validate_thing_property;
 	thing.class_userdata = &thing_name;
 	classdb_register_extension_class6(token, &thing_name, &ref_counted_name, &thing);
 

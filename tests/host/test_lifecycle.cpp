@@ -236,6 +236,31 @@ TEST_F(Calls, ATypedCallConvertsAnIntForAFloatParameterAsATypedScriptDoes) {
 			"Invalid argument for \"half()\" function: argument 1 should be \"float\" but is \"String\".");
 }
 
+// The engine hands a property's check its class name and hint text in place:
+// what the library writes there stays even when it answers false; the rest
+// of a description is taken only from a true answer.
+TEST_F(Calls, APropertyCheckKeepsItsInPlaceEditsAndTakesTheRestOnlyWhenItAnswersTrue) {
+	HostObject *thing = instantiate("FakeThing");
+	ASSERT_NE(thing, nullptr);
+	const Variant held(thing);
+	const PropertyDescription given{GDEXTENSION_VARIANT_TYPE_FLOAT, "speed", "Node", 0, "0,10", 6};
+	const struct {
+		uint32_t hint;
+		PropertyDescription validated;
+	} cases[] = {
+		{0, given},
+		{1, {GDEXTENSION_VARIANT_TYPE_FLOAT, "speed", "Edited", 1, "edited in place", 6}},
+		{2, {GDEXTENSION_VARIANT_TYPE_INT, "speed", "Edited", 7, "edited in place", 9}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.hint);
+		PropertyDescription property = given;
+		property.hint = c.hint;
+		validate_property(*thing, property);
+		EXPECT_EQ(property, c.validated) << property.type << " " << property.class_name << " " << property.hint << " " << property.hint_string << " " << property.usage;
+	}
+}
+
 TEST_F(Calls, AbstractClassesAreNotInstantiatedAndOthersAre) {
 	EXPECT_EQ(instantiate("FakeCodec"), nullptr);
 	EXPECT_EQ(messages().errors, std::vector<std::string>{"Class 'FakeCodec' or its base class cannot be instantiated."});
