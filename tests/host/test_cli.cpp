@@ -90,11 +90,26 @@ TEST(Qmhost, ARefusedLoadPrintsWhatTheEntryPrintedItsErrorsThenTheLoadErrorAndAn
 	}
 }
 
+// A value the library leaked, or a reference that a script took and never
+// dropped, fails the run with status 1 once every line is answered.
 TEST(Qmhost, ALeakFailsTheRunAfterTheAnswers) {
-	const QmhostRun run = run_qmhost("", "{\"call\": \"FakeCodec.leak\"}\n");
-	EXPECT_NE(run.status, 0);
-	EXPECT_EQ(run.out, "{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n");
-	EXPECT_NE(run.err.find("leaked 1 Callable"), std::string::npos) << run.err;
+	const struct {
+		const char *input;
+		const char *answers;
+		const char *reported;
+	} cases[] = {
+		{"{\"call\": \"FakeCodec.leak\"}\n", "{\"result\":null,\"warnings\":[],\"errors\":[],\"interface_calls\":2}\n", "leaked 1 Callable"},
+		{"{\"new\": \"RefCounted\", \"id\": \"r\"}\n{\"on\": \"r\", \"call\": \"init_ref\"}\n",
+				"{\"id\":\"r\",\"result\":{\"$object\":\"r\"},\"warnings\":[],\"errors\":[]}\n{\"result\":true,\"warnings\":[],\"errors\":[],\"interface_calls\":0}\n", "leaked object <RefCounted#"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.input);
+		const QmhostRun run = run_qmhost("", c.input);
+		EXPECT_EQ(run.status, 1);
+		EXPECT_EQ(run.out, c.answers);
+		EXPECT_EQ(run.err.rfind("qmhost: shutdown check failed:\n", 0), 0u) << run.err;
+		EXPECT_NE(run.err.find(c.reported), std::string::npos) << run.err;
+	}
 }
 
 struct LineCase {
