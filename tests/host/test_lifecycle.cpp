@@ -79,6 +79,16 @@ TEST_F(Lifecycle, ALeakedValueOrMemoryBlockFailsTheShutdownCheck) {
 	live_values() = LiveValues{}; // the leaks were the point of this test
 }
 
+// A library that the system keeps loaded after it is closed has not run its
+// exit-time destructors, so its unload cannot be checked: the check says so.
+TEST_F(Lifecycle, ALibraryThatStaysLoadedFailsTheShutdownCheck) {
+	HostOptions options;
+	options.library_path = QM_FAKE_EXTENSION_NODELETE;
+	Host host(options);
+	ASSERT_TRUE(host.start()) << host.load_error();
+	EXPECT_EQ(host.stop().problems, std::vector<std::string>{"the library stayed loaded after it was closed (its exit-time destructors have not run)"});
+}
+
 // A script's new() hands the object to a Variant, which takes the reference
 // the object was made with (init_ref): the count is 1, and each init_ref
 // after that is a reference of its own. One never dropped outlives the scene,
