@@ -198,6 +198,11 @@ void unregister_extension_class(const std::string &p_name) {
 		}
 	}
 	cls->registered = false;
+	// The engine deletes the class's method binds with it, and with them the
+	// default argument values they hold. The record itself stays for objects
+	// of the class that are still alive.
+	cls->methods.clear();
+	cls->constants.clear();
 	unregistration_order().push_back(p_name);
 }
 

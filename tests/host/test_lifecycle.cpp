@@ -115,13 +115,19 @@ TEST_F(Lifecycle, AReferenceTakenByInitRefAndNeverDroppedFailsTheShutdownCheck) 
 }
 
 TEST_F(Lifecycle, ALeftRegisteredClassFailsTheShutdownCheck) {
-	Host host(fake_library());
-	ASSERT_TRUE(host.open());
-	host.initialize_level(GDEXTENSION_INITIALIZATION_SCENE);
-	// A class the library registers but never takes back.
-	register_extension_class(host.library_token(), "Straggler", "RefCounted", GDExtensionClassCreationInfo6{});
-	const ShutdownReport report = host.stop();
-	EXPECT_EQ(report.problems, std::vector<std::string>{"class 'Straggler' was not unregistered"});
+	{
+		Host host(fake_library());
+		ASSERT_TRUE(host.open());
+		host.initialize_level(GDEXTENSION_INITIALIZATION_SCENE);
+		// A class the library registers but never takes back.
+		register_extension_class(host.library_token(), "Straggler", "RefCounted", GDExtensionClassCreationInfo6{});
+		const ShutdownReport report = host.stop();
+		EXPECT_EQ(report.problems, std::vector<std::string>{"class 'Straggler' was not unregistered"});
+	}
+	// The next engine starts without it.
+	Host again(fake_library());
+	EXPECT_FALSE(class_exists("Straggler"));
+	EXPECT_TRUE(registered_classes().empty());
 }
 
 struct RefusalCase {
@@ -337,6 +343,14 @@ TEST_F(Calls, CaseFilesRunThroughBothPaths) {
 	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.add", "args": [1, 2]})")), std::vector<std::string>{});
 	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": []})")).size(), 2u);
 	EXPECT_EQ(check_case(Json::parse(R"({"call": "FakeCodec.warn", "args": [], "path": "ptrcall"})")).size(), 1u);
+	// A request other than a static call runs once and fails the same way,
+	// saying what it expected and what it got.
+	EXPECT_EQ(check_case(Json::parse(R"({"new": "Node", "id": "n", "expect": {"result": {"$object": "n"}}})")), std::vector<std::string>{});
+	EXPECT_EQ(check_case(Json::parse(R"({"on": "n", "call": "is_processing", "expect": {"result": true}})")),
+			std::vector<std::string>{R"({"on":"n","call":"is_processing"}: expected {"result":true}, got {"result":false,"warnings":[],"errors":[],"interface_calls":0})"});
+	EXPECT_EQ(check_case(Json::parse(R"({"on": "nobody", "call": "is_processing"})")),
+			std::vector<std::string>{R"({"on":"nobody","call":"is_processing"}: expected "no error and no message", got {"error":"no live object named \"nobody\"","warnings":[],"errors":[]})"});
+	release_named_objects();
 }
 
 TEST_F(Calls, AMethodBodysRequestThatPrintsUnaskedIsNotedAsUnexpected) {
@@ -380,6 +394,28 @@ TEST_F(Calls, TheClassListShowsMethodsAndConstantsInBindingOrder) {
 	EXPECT_EQ(classes[1]["methods"], Json::parse(R"([
 		{"name": "look", "args": [], "static": false, "const": true},
 		{"name": "poke", "args": [], "static": false, "const": false}])"));
+}
+
+// A method's default arguments are kept as given, every one and in order,
+// and released with the class when it is unregistered (the fixture's
+// shutdown check would find them leaked).
+TEST_F(Calls, RegisteredDefaultArgumentsAreKeptInOrder) {
+	const StringName nudge("nudge");
+	Variant defaults[] = {Variant(int64_t(7)), Variant("far")};
+	GDExtensionVariantPtr default_pointers[] = {&defaults[0], &defaults[1]};
+	GDExtensionClassMethodInfo method{};
+	method.name = const_cast<StringName *>(&nudge);
+	method.method_flags = GDEXTENSION_METHOD_FLAG_NORMAL;
+	method.default_argument_count = 2;
+	method.default_arguments = default_pointers;
+	register_extension_method("FakeThing", method);
+	const ExtensionMethod *registered = find_extension_method("FakeThing", "nudge");
+	ASSERT_NE(registered, nullptr);
+	std::vector<std::string> kept;
+	for (const Variant &value : registered->default_arguments) {
+		kept.push_back(stringify(value));
+	}
+	EXPECT_EQ(kept, (std::vector<std::string>{"7", "far"}));
 }
 
 TEST_F(Calls, RegistrationRefusesWhatTheEngineRefuses) {
