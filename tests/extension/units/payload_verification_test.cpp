@@ -1,6 +1,8 @@
 // Verification of payloads before any decoder reads them.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <vector>
 
 #include "core/payload_verification.hpp"
@@ -51,6 +53,22 @@ TEST(PayloadVerification, ShortPayloadsFailWhateverTheyHold) {
 	for (std::size_t size = 1; size < smallest.size(); ++size) {
 		EXPECT_EQ(verify_payload<wire::Uint32Wrapper>(Bytes(smallest.begin(), smallest.begin() + size)).error(), "payload failed FlatBuffers verification") << size;
 	}
+}
+
+// The verifier takes buffers shorter than FLATBUFFERS_MAX_BUFFER_SIZE
+// (2^31 - 1) only; longer payloads fail before any byte is read. They lie in
+// a reservation that cannot be read, so a read would end the test.
+TEST(PayloadVerification, PayloadsTooLongForTheVerifierFailUnread) {
+	const std::size_t reserved = std::size_t{ 1 } << 31;
+	void *base = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	ASSERT_NE(base, MAP_FAILED);
+	const auto *bytes = static_cast<const std::uint8_t *>(base);
+	for (const std::size_t size : { std::size_t{ FLATBUFFERS_MAX_BUFFER_SIZE }, reserved }) {
+		const WireResult<const wire::Uint32Wrapper *> verified = verify_payload<wire::Uint32Wrapper>(std::span(bytes, size));
+		EXPECT_FALSE(verified.ok()) << size;
+		EXPECT_EQ(verified.error(), "payload failed FlatBuffers verification") << size;
+	}
+	munmap(base, reserved);
 }
 
 } // namespace
