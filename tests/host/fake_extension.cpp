@@ -185,6 +185,12 @@ void push_a1() {
 	variant_get_ptr_destructor(GDEXTENSION_VARIANT_TYPE_STRING)(&a);
 }
 
+// mute() -> bool writes no return value on either path: the caller's slot
+// keeps what the engine put there (nil for a call, false for a ptrcall).
+void mute_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *, GDExtensionInt, GDExtensionVariantPtr, GDExtensionCallError *) {}
+
+void mute_ptrcall(void *, GDExtensionClassInstancePtr, const GDExtensionConstTypePtr *, GDExtensionTypePtr) {}
+
 void warn_call(void *, GDExtensionClassInstancePtr, const GDExtensionConstVariantPtr *, GDExtensionInt, GDExtensionVariantPtr, GDExtensionCallError *) {
 	push_a1();
 }
@@ -309,6 +315,7 @@ void register_classes() {
 	const GDExtensionVariantType half_types[] = {GDEXTENSION_VARIANT_TYPE_FLOAT};
 	bind_static("half", half_call, half_ptrcall, GDEXTENSION_VARIANT_TYPE_FLOAT, half_names, half_types, 1);
 	bind_static("warn", warn_call, warn_ptrcall, GDEXTENSION_VARIANT_TYPE_NIL, nullptr, nullptr, 0);
+	bind_static("mute", mute_call, mute_ptrcall, GDEXTENSION_VARIANT_TYPE_BOOL, nullptr, nullptr, 0);
 	bind_static("leak", leak_call, nullptr, GDEXTENSION_VARIANT_TYPE_NIL, nullptr, nullptr, 0);
 	Name mode = make_name("FakeCodec.Mode");
 	Name none = make_name("NONE");

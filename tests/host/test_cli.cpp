@@ -333,6 +333,7 @@ TEST(Qmhost, PrintApiWithRequestsPipedInPrintsTheApiThenAnswers) {
 			"  static echo(value)\n"
 			"  static half(value)\n"
 			"  static warn()\n"
+			"  static mute()\n"
 			"  static leak()\n"
 			"  const FakeCodec.Mode.NONE = 0\n"
 			"  const FakeCodec.Mode.PLAY = 1\n"

@@ -202,6 +202,12 @@ TEST_F(Calls, BothPathsAgreeOnResultsKeyOrderAndWarnings) {
 	}
 	EXPECT_EQ(call_static("FakeCodec", "add", {Variant(2), Variant(40)}, CallPath::Ptr).result.as<int64_t>(), 42);
 	EXPECT_EQ(call_static("FakeCodec", "warn", {}, CallPath::Ptr).warnings, std::vector<std::string>{"a1"});
+	// A return the method never writes reads as what the caller's slot held:
+	// nil for a call, the return type's default for a typed call.
+	EXPECT_EQ(stringify(call_static("FakeCodec", "mute", {}, CallPath::Variant).result), "<null>");
+	const CallOutcome typed = call_static("FakeCodec", "mute", {}, CallPath::Ptr);
+	ASSERT_EQ(typed.result.type(), GDEXTENSION_VARIANT_TYPE_BOOL);
+	EXPECT_FALSE(typed.result.as<bool>());
 }
 
 TEST_F(Calls, RefusedCallsGetTheScriptLanguagesTexts) {
