@@ -30,9 +30,4 @@ StringName::StringName(std::string_view utf8) : OpaqueValue(RawStorage{}) {
 	api.string_name_new_with_utf8_chars_and_len(ptr(), utf8.data(), static_cast<GDExtensionInt>(utf8.size()));
 }
 
-StringName::StringName(const String &text) : OpaqueValue(RawStorage{}) {
-	const GDExtensionConstTypePtr args[1] = { text.ptr() };
-	ops(GDEXTENSION_VARIANT_TYPE_STRING_NAME).constructors[2](ptr(), args);
-}
-
 } // namespace qm::bind

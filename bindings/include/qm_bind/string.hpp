@@ -29,7 +29,6 @@ public:
 	StringName() = default;
 	StringName(std::string_view utf8);
 	StringName(const char *utf8) : StringName(std::string_view(utf8)) {}
-	explicit StringName(const String &text);
 
 	std::string utf8() const { return String(*this).utf8(); }
 };
