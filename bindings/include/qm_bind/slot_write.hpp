@@ -15,9 +15,7 @@ namespace qm::bind {
 // 64-bit int (a 64-bit unsigned one bit for bit), a float its 64-bit float.
 template <typename T>
 void fill_nil_slot(Variant &slot, const T &value) {
-	if constexpr (std::is_same_v<T, Variant>) {
-		api.variant_new_copy(slot.ptr(), value.ptr());
-	} else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+	if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
 		TypeInfo<std::int64_t>::to_variant(slot.ptr(), static_cast<std::int64_t>(value));
 	} else if constexpr (std::is_floating_point_v<T>) {
 		TypeInfo<double>::to_variant(slot.ptr(), static_cast<double>(value));
