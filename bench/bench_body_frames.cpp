@@ -73,9 +73,9 @@ class WalkingCrowd {
 public:
 	explicit WalkingCrowd(std::int64_t count) {
 		qm::bench::ensure_library();
-		material_ = new_object("RefCounted");
-		texture_ = new_object("RefCounted");
-		look_ = new_object("RefCounted");
+		material_ = hold(new_object("RefCounted"));
+		texture_ = hold(new_object("RefCounted"));
+		look_ = hold(new_object("RefCounted"));
 		qm::host::Dictionary no_mask;
 		look_->script_properties = std::make_unique<CountingProperties>(std::map<std::string, Variant>{ { "mask", Variant(no_mask) }, { "sharp", Variant(material_) } });
 		frames_ = new_object("BodyFrames");
@@ -98,7 +98,7 @@ public:
 			call(body, "attach", { Variant(view) });
 			call(body, "set_plain", { Variant(true) });
 			call(frames_, "add", { Variant(body) });
-			qm::host::release_object(body); // the node holds it
+			// The node holds the body: the call's Variant took its first reference.
 			views_.push_back(view);
 			bodies_.push_back(body);
 		}
@@ -111,9 +111,7 @@ public:
 			qm::host::destroy_object(view);
 		}
 		qm::host::destroy_object(frames_);
-		for (HostObject *object : { look_, texture_, material_ }) {
-			qm::host::release_object(object);
-		}
+		held_.clear();
 	}
 
 	// Walks until every body has kept all four frames of a 32 px cycle, then
@@ -200,6 +198,12 @@ private:
 		}
 	}
 
+	// Held as a script's variable holds what new() gives it.
+	HostObject *hold(HostObject *object) {
+		held_.emplace_back(object);
+		return object;
+	}
+
 	static GDExtensionMethodBindPtr method_bind(const char *class_name, const char *method, std::int64_t hash) {
 		const qm::host::StringName cls(class_name), name(method);
 		return qm::host::get_proc<GDExtensionInterfaceClassdbGetMethodBind>("classdb_get_method_bind")(&cls, &name, hash);
@@ -212,6 +216,7 @@ private:
 	std::vector<HostObject *> views_;
 	std::vector<HostObject *> bodies_;
 	std::vector<CountingProperties *> view_scripts_;
+	std::vector<Variant> held_;
 	std::int64_t script_calls_ = 0;
 };
 

@@ -128,11 +128,11 @@ Variant follower_callable(Scene &scene, Input &in) {
 	return Variant(follower == nullptr ? qm::host::Callable() : qm::host::Callable(follower->id, qm::host::StringName(method)));
 }
 
-// Held as a script variable holds it; the creator's reference is dropped.
+// Held as a script variable holds what new() gives it: the Variant takes the
+// new object's first reference.
 void make_body(Scene &scene, std::size_t slot) {
 	HostObject *body = qm::host::instantiate("BodyStep");
 	scene.bodies[slot] = Variant(body);
-	qm::host::release_object(body);
 }
 
 void make_view(Scene &scene, std::size_t slot) {
@@ -181,7 +181,6 @@ void make_follower(Scene &scene, Input &in, std::size_t slot) {
 void make_material(Scene &scene, std::size_t slot) {
 	HostObject *material = qm::host::instantiate("RefCounted");
 	scene.materials[slot] = Variant(material);
-	qm::host::release_object(material);
 }
 
 // A look whose "sharp" has a getter: reading it runs the script's code, which
@@ -216,7 +215,6 @@ void make_look(Scene &scene, Input &in, std::size_t slot) {
 	const std::uint8_t shape = in.byte();
 	HostObject *look = qm::host::instantiate("RefCounted");
 	scene.looks[slot] = Variant(look);
-	qm::host::release_object(look);
 	const std::size_t sharp = (shape >> 1) % (kSlots + 1);
 	qm::host::RecordingScript::attach(*look, Json{ { "properties", { { "mask", shape & 1 ? Json::object() : Json{ { "x", 1 } } }, { "sharp", nullptr } } } });
 	if (sharp > 0) {

@@ -97,10 +97,7 @@ void create_named(const std::string &name, const std::string &class_name, const 
 	if (object == nullptr) {
 		return; // an abstract class: its instance methods are never called
 	}
-	qm::host::name_object(name, *object);
-	if (object->is_ref_counted()) {
-		qm::host::release_object(object); // the name holds it now
-	}
+	qm::host::name_object(name, *object); // takes a RefCounted object's first reference
 	if (script != nullptr) {
 		qm::host::RecordingScript::attach(*object, *script);
 	}
